@@ -65,7 +65,7 @@ bool DataKind(const std::string& name) {
 }
 
 bool InCalendarRoom(CInstance* self) {
-    const double room = Number(BuiltinVariable("room", self), -1);
+    const double room = Number(BuiltinVariable("room"_held, self), -1);
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 
@@ -311,7 +311,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_unzip_account)
 // backup was written, else it stops with nothing copied.
 ZVRValue& ktl_Object_ob_persistent_Other_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!ImportPending()) return result;
-    const ZVRValue load = BuiltinVariable("async_load", self);
+    const ZVRValue load = BuiltinVariable("async_load"_held, self);
     const double id = Number(Call(g_Func_ds_map_find_value, {load, Text("id")}, self), kNoSave);
     if (id != Number(Global(kPendingSave), kNoSave)) return result;
     ClearPending();

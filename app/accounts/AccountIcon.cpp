@@ -41,8 +41,8 @@ ZVRValue& ktl_Object_ob_account_Mouse_11(CInstance* self, CInstance*, ZVRValue& 
 ZVRValue& ktl_Object_ob_account_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     Call(g_Func_draw_sprite_ext,
-         {BuiltinVariable("sprite_index", self), BuiltinVariable("image_index", self), Num(x), Num(y), Num(1), Num(1),
-          Num(0), FieldOf(self, "color"_held), Num(1)},
+         {BuiltinVariable("sprite_index"_held, self), BuiltinVariable("image_index"_held, self), Num(x), Num(y), Num(1),
+          Num(1), Num(0), FieldOf(self, "color"_held), Num(1)},
          self);
     if (!FlagField(self, "show_description"_held)) return result;
     const ZVRValue description = FieldOf(self, "description"_held);

@@ -66,7 +66,7 @@ double PanelWidth(CInstance* s) {
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, s);
     need = std::max(need, Number(Call(g_Func_string_width, {Text(Greeting(s))}, s)) + 2 * kPanelMargin);
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, s);
-    const double room = Number(BuiltinVariable("room_width", s)) - NumberField(s, "x"_held);
+    const double room = Number(BuiltinVariable("room_width"_held, s)) - NumberField(s, "x"_held);
     const double fit = std::floor(std::min(need, room));
     return fit > header ? fit : header;
 }
@@ -174,7 +174,7 @@ ZVRValue& ktl_Object_ob_account_selector_Create_0(CInstance* self, CInstance*, Z
     // The header lies over the sidebar's backdrop, which shares its layer:
     // the selector goes one step above the layer (the menu bar, whose open
     // list drops over the header, goes two).
-    const ZVRValue layer = BuiltinVariable("layer", self);
+    const ZVRValue layer = BuiltinVariable("layer"_held, self);
     Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - 1));
     const double side = kPictureSide;
     Set(self, "account_image_big", Num(side));

@@ -137,7 +137,7 @@ ZVRValue& ktl_Object_ob_account_selector_Step_0(CInstance* self, CInstance*, ZVR
 // Only the load of the pending sprite counts; a failed load leaves the
 // spinner turning and saves nothing.
 ZVRValue& ktl_Object_ob_account_selector_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue load = BuiltinVariable("async_load", self);
+    const ZVRValue load = BuiltinVariable("async_load"_held, self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
     const ZVRValue pending = Element(Element(FieldOf(self, "list"_held), 0), 0);
     double loaded = -1, expected = -2;

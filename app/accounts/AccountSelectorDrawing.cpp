@@ -93,7 +93,7 @@ void DrawPanel(CInstance* self) {
     }
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + dh + 1)}, self);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
     }
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear_alpha, {primary, Num(0)}, self);

@@ -33,8 +33,8 @@ std::string Lower(std::string text) {
 // Takes the button's press: true when it was pressed (and clears it).
 bool TakePress(CInstance* self, const char* button) {
     const ZVRValue widget = Widget(self, button);
-    if (!Truthy(InstanceVariable(widget, "pressed"))) return false;
-    SetInstanceVariable(widget, "pressed", ZVRValue::Bool(false));
+    if (!Truthy(InstanceVariable(widget, "pressed"_held))) return false;
+    SetInstanceVariable(widget, "pressed"_held, ZVRValue::Bool(false));
     return true;
 }
 
@@ -54,7 +54,7 @@ void Post(CInstance* self, const std::string& body) {
 }
 
 void ShowPage(CInstance* self, int page) {
-    Set(self, "mode", Num(page));
+    Set(self, "mode"_held, Num(page));
     Call(g_Func_event_user, {Num(kUserShowPage)}, self);
 }
 
@@ -116,8 +116,8 @@ void CreateUser(CInstance* self) {
             Statement(self, "New account", "You may not include '&', '=', or '+' in any of the fields");
             return;
         }
-        SetInstanceVariable(Widget(self, "create_id"), "disabled", ZVRValue::Bool(true));
-        SetInstanceVariable(Widget(self, "login_instead_id"), "disabled", ZVRValue::Bool(true));
+        SetInstanceVariable(Widget(self, "create_id"), "disabled"_held, ZVRValue::Bool(true));
+        SetInstanceVariable(Widget(self, "login_instead_id"), "disabled"_held, ZVRValue::Bool(true));
         SetAlarm(self, 1, kSignUpRetrySteps);
         Post(self, "action=new&argument0=" + Lower(TypedText(self, "username_id")) + "&argument1=" + password);
     } else if (!first.empty() && !repeat.empty()) {
@@ -178,7 +178,7 @@ void Finish(CInstance* self) {
         SavePicture(self, name);
         if (Number(image) != kSpriteProfileDefault && Truthy(Call(g_Func_sprite_exists, {image}, self)))
             Call(g_Func_sprite_delete, {image}, self);
-        Set(self, "image", Num(-1));
+        Set(self, "image"_held, Num(-1));
         RunScript(ktl_Script_sc_save_image, self);
         RunScript(ktl_Script_sc_save_account, self);
     }

@@ -100,7 +100,7 @@ void DrawPicture(const Canvas& c, CInstance* self, double H) {
         ZVRValue surface = FieldOf(self, "surface_to_save"_held);
         if (!SurfaceExists(surface)) {
             surface = Call(g_Func_surface_create, {Num(kPictureSide), Num(kPictureSide)}, self);
-            Set(self, "surface_to_save", surface);
+            Set(self, "surface_to_save"_held, surface);
         }
         Call(g_Func_surface_set_target, {surface}, self);
         c.Alpha(1);
@@ -116,7 +116,7 @@ void DrawPicture(const Canvas& c, CInstance* self, double H) {
                 Global("primary"_held), 1);
     c.Colour(Num(kDarkRed));
     for (int k = 0; k * 0.7 < 3; ++k) c.Ring(cx - 1, cy - 1, 48 + k * 0.7);
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const bool over = mx >= cx - half && mx <= cx + half && my >= cy - half && my <= cy + half;
     c.Colour(over ? Call(g_Func_merge_colour,
                          {Global("primary"_held), Num(kDarkRed), Num(2 * Number(Global("alpha_highlight"_held)))}, self)
@@ -157,7 +157,8 @@ void DownloadDots(const Canvas& c, CInstance* controller, double W, double centr
 // the main font and the text aligned centre and top.
 void DrawPill(CInstance* self, bool welcome) {
     const Canvas c{self};
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
     const double H = Number(Global("event_height_max"_held));
     c.HAlign(kAlignCentre);
@@ -201,7 +202,7 @@ const FieldName kPillSurface("pill_surface"), kPillInputs("pill_inputs"), kPillR
 // texture, a font's among them, gets new pixels). The circles' precision is
 // the screen's own, set at its start and nowhere else.
 PaintInputs PillInputs(CInstance* self, const ZVRValue& surface, bool windowOpen, int rows) {
-    return PaintInputs(surface, BuiltinVariable("room_width", self), BuiltinVariable("room_height", self),
+    return PaintInputs(surface, BuiltinVariable("room_width"_held, self), BuiltinVariable("room_height"_held, self),
                        FieldOf(self, "radius"_held), FieldOf(self, "h_offset"_held), Global("event_height_max"_held),
                        Global("primary"_held), Global("primary_inverse"_held), Global("dark_mode"_held),
                        Global("alpha_highlight"_held), Global("font_button_bold"_held), Global("font_main"_held),
@@ -271,7 +272,8 @@ void AddText(PictureBox& box, const Canvas& c, const char* font, const ZVRValue&
 // each shape.
 PictureBox PillBox(CInstance* self) {
     const Canvas c{self};
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
     const double H = Number(Global("event_height_max"_held));
     constexpr double m = 2;
@@ -340,7 +342,8 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
     DrawPill(self, welcome);
     if (!welcome) return result;
     const Canvas c{self};
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double o = NumberField(self, "h_offset"_held);
     const double H = Number(Global("event_height_max"_held));
     c.Font("font_button_bold");
@@ -355,7 +358,8 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
 
 ZVRValue& ktl_Object_ob_login_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Canvas c{self};
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
     CInstance* controller = FirstInstance(kObjectPersistent);
     const bool signingIn = controller && Alarm(controller, kFallbackAlarm) > 0;

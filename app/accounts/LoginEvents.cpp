@@ -32,7 +32,7 @@ void SetFlag(CInstance* self, const char* widget, const char* name, bool value) 
 }
 
 bool FieldActive(CInstance* self, const char* widget) {
-    return Truthy(InstanceVariable(Widget(self, widget), "active"));
+    return Truthy(InstanceVariable(Widget(self, widget), "active"_held));
 }
 
 // Passes the keyboard focus from one field to the next.
@@ -44,25 +44,25 @@ bool MoveFocus(CInstance* self, const char* from, const char* to) {
 }
 
 void ChooseSavedRow(CInstance* self, int row) {
-    Set(self, "login_index", Num(row));
+    Set(self, "login_index"_held, Num(row));
     const ZVRValue account = Element(Global("accounts"_held), row);
     if (Truthy(Element(account, 2))) {
         Call(g_Func_event_user, {Num(kUserSignInSaved)}, self);
         return;
     }
     const ZVRValue user = Widget(self, "username_id"), password = Widget(self, "password_id");
-    SetInstanceVariable(user, "text_actual", Element(account, 3));
-    SetInstanceVariable(user, "update", ZVRValue::Bool(true));
-    SetInstanceVariable(password, "text_actual", Text(""));
-    SetInstanceVariable(password, "update", ZVRValue::Bool(true));
-    SetInstanceVariable(password, "active", ZVRValue::Bool(true));
-    Set(self, "teacher_login_username", Element(account, 3));
-    Set(self, "teacher_login_password", Element(account, 4));
+    SetInstanceVariable(user, "text_actual"_held, Element(account, 3));
+    SetInstanceVariable(user, "update"_held, ZVRValue::Bool(true));
+    SetInstanceVariable(password, "text_actual"_held, Text(""));
+    SetInstanceVariable(password, "update"_held, ZVRValue::Bool(true));
+    SetInstanceVariable(password, "active"_held, ZVRValue::Bool(true));
+    Set(self, "teacher_login_username"_held, Element(account, 3));
+    Set(self, "teacher_login_password"_held, Element(account, 4));
 }
 
 bool PointerOnPicture(CInstance* self) {
     const double cx = NumberField(self, "center_x"_held), cy = NumberField(self, "center_y"_held);
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double half = kPictureSide / 2;
     return mx >= cx - half && mx <= cx + half && my >= cy - half && my <= cy + half;
 }
@@ -75,8 +75,8 @@ bool PointerOnPicture(CInstance* self) {
 ZVRValue& ktl_Object_ob_login_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     std::vector<ZVRValue> hidden;
     ForEachWith(Num(kAllInstances), [&](CInstance* other) {
-        if (other == self || Truthy(BuiltinVariable("persistent", other))) return;
-        const double object = Number(BuiltinVariable("object_index", other), -1);
+        if (other == self || Truthy(BuiltinVariable("persistent"_held, other))) return;
+        const double object = Number(BuiltinVariable("object_index"_held, other), -1);
         // The gesture dispatcher stays: every click of the pages reaches
         // their buttons and the circles through it.
         if (object == kObjectCheckboxGrid || object == kObjectGestures) return;
@@ -116,7 +116,7 @@ ZVRValue& ktl_Object_ob_login_Other_21(CInstance* self, CInstance*, ZVRValue& re
                       {Text("Image|*.jpg;*.png"), Text(""), ZVRValue::Bool(true)});
         return result;
     }
-    if (Truthy(InstanceVariable(Widget(self, "create_id"), "disabled"))) return result;
+    if (Truthy(InstanceVariable(Widget(self, "create_id"), "disabled"_held))) return result;
     for (int i = 0; i < SavedRows(self); ++i)
         if (PointerInRow(self, i)) {
             ChooseSavedRow(self, i);
@@ -128,12 +128,12 @@ ZVRValue& ktl_Object_ob_login_Other_21(CInstance* self, CInstance*, ZVRValue& re
 // The picked picture has loaded: Finish is usable again. Only the pending
 // sprite's own event counts.
 ZVRValue& ktl_Object_ob_login_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue load = BuiltinVariable("async_load", self);
+    const ZVRValue load = BuiltinVariable("async_load"_held, self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
     if (Number(id, -2) != NumberField(self, "image"_held, -1)) return result;
     if (Number(Call(g_Func_ds_map_find_value, {load, Text("status")}, self), -1) < 0) return result;
     SetFlag(self, "finish_id", "disabled", false);
-    Set(self, "save_loading", ZVRValue::Bool(false));
+    Set(self, "save_loading"_held, ZVRValue::Bool(false));
     return result;
 }
 

@@ -30,15 +30,16 @@ struct Place {
     double X(const char* widget) const { return NumberField(At(widget), "x"); }
     double Y(const char* widget) const { return NumberField(At(widget), "y"); }
     void Put(const char* widget, double x, double y) const {
-        SetInstanceVariable(Widget(login, widget), "x", Num(x));
-        SetInstanceVariable(Widget(login, widget), "y", Num(y));
+        SetInstanceVariable(Widget(login, widget), "x"_held, Num(x));
+        SetInstanceVariable(Widget(login, widget), "y"_held, Num(y));
     }
     // Centred on the room's width, the width as the widget has it.
     double Centred(const char* widget) const { return (W - Width(widget)) / 2; }
 };
 
 void ArrangeOne(CInstance* login) {
-    const double W = Number(BuiltinVariable("room_width", login)), R = Number(BuiltinVariable("room_height", login));
+    const double W = Number(BuiltinVariable("room_width"_held, login)),
+                 R = Number(BuiltinVariable("room_height"_held, login));
     const double H = Number(Global("event_height_max"_held));
     const double r = NumberField(login, "radius"_held), o = NumberField(login, "h_offset"_held);
     const Place p{login, W, R, H, R / 2 + o - r};
@@ -60,13 +61,13 @@ void ArrangeOne(CInstance* login) {
     // badge) at the smaller line heights, where a click on Finish would pick
     // a picture too: Finish then stands just below the square.
     p.Put("finish_id", p.Centred("finish_id"), std::max(p.Y("login_id") + 2 * H, centreY + kBelowPicture));
-    Set(login, "center_x", Num(floor(W / 2)));
-    Set(login, "center_y", Num(centreY));
+    Set(login, "center_x"_held, Num(floor(W / 2)));
+    Set(login, "center_y"_held, Num(centreY));
     // A deactivated scroll bar is not visited and keeps its place.
     ForEachWith(Widget(login, "scrollbar_id"), [&](CInstance* scrollbar) {
-        Set(scrollbar, "x", Num(floor(W / 2 + r)));
-        Set(scrollbar, "y", Num(std::ceil(R / 2 - o)));
-        Set(scrollbar, "h", Num(H * 5));
+        Set(scrollbar, "x"_held, Num(floor(W / 2 + r)));
+        Set(scrollbar, "y"_held, Num(std::ceil(R / 2 - o)));
+        Set(scrollbar, "h"_held, Num(H * 5));
     });
 }
 

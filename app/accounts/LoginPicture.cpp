@@ -27,7 +27,7 @@ bool SizeIs(CInstance*, const ZVRValue& surface, double width, double height) {
 
 }  // namespace
 
-ZVRValue ApplicationSurface(CInstance* self) { return BuiltinVariable("application_surface", self); }
+ZVRValue ApplicationSurface(CInstance* self) { return BuiltinVariable("application_surface"_held, self); }
 
 void PictureBox::Add(double x1, double y1, double x2, double y2) {
     if (Empty()) {
@@ -46,16 +46,16 @@ PictureBox PictureBox::Clipped(double width, double height) const {
 }
 
 bool RoomDrawnLikeAKeptSurface(CInstance* self) {
-    if (Truthy(BuiltinVariable("view_enabled", self))) return false;
+    if (Truthy(BuiltinVariable("view_enabled"_held, self))) return false;
     const ZVRValue application = ApplicationSurface(self);
     if (!SurfaceExists(self, application)) return false;
-    return SizeIs(self, application, Number(BuiltinVariable("room_width", self)),
-                  Number(BuiltinVariable("room_height", self)));
+    return SizeIs(self, application, Number(BuiltinVariable("room_width"_held, self)),
+                  Number(BuiltinVariable("room_height"_held, self)));
 }
 
 ZVRValue KeepRoomSizedSurface(CInstance* self, const char* field, bool* fresh) {
-    const double width = Number(BuiltinVariable("room_width", self));
-    const double height = Number(BuiltinVariable("room_height", self));
+    const double width = Number(BuiltinVariable("room_width"_held, self));
+    const double height = Number(BuiltinVariable("room_height"_held, self));
     ZVRValue surface = FieldOf(self, field);
     *fresh = false;
     if (SurfaceExists(self, surface) && SizeIs(self, surface, width, height)) return surface;

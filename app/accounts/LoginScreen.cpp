@@ -29,7 +29,7 @@ namespace tovarin::accounts {
 ZVRValue Widget(CInstance* login, const char* name) { return FieldOf(login, name); }
 
 std::string TypedText(CInstance* login, const char* field) {
-    return tovarin::sync::RequestText(InstanceVariable(Widget(login, field), "text_actual"));
+    return tovarin::sync::RequestText(InstanceVariable(Widget(login, field), "text_actual"_held));
 }
 
 int SavedRows(CInstance* login) { return Length(FieldOf(login, "list"_held)); }
@@ -56,7 +56,7 @@ ZVRValue PictureSurfaceAsTarget(CInstance* self, double side) {
     ZVRValue surface = FieldOf(self, "surface_to_save"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(side), Num(side)}, self);
-        Set(self, "surface_to_save", surface);
+        Set(self, "surface_to_save"_held, surface);
     }
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
@@ -66,7 +66,7 @@ ZVRValue PictureSurfaceAsTarget(CInstance* self, double side) {
 
 void FinishPictureSave(CInstance* self, const ZVRValue& surface, bool written) {
     Call(g_Func_surface_free, {surface}, self);
-    Set(self, "surface_to_save", Num(-1));
+    Set(self, "surface_to_save"_held, Num(-1));
     if (!written) return;
     MarkFirstAccountPictured();
     RunScript(ktl_Script_sc_save_image, self);
@@ -87,14 +87,15 @@ bool MessageWindowOpen() {
 
 double RowTop(CInstance* login, int row) {
     const double h = Number(Global("event_height_max"_held));
-    const double roomHeight = Number(BuiltinVariable("room_height", login));
+    const double roomHeight = Number(BuiltinVariable("room_height"_held, login));
     return roomHeight / 2 - NumberField(login, "h_offset"_held) + 2 * h * row + 10 * row;
 }
 
 bool PointerInRow(CInstance* login, int row) {
     const double h = Number(Global("event_height_max"_held)), r = NumberField(login, "radius"_held);
-    const double w = Number(BuiltinVariable("room_width", login));
-    const double mx = Number(BuiltinVariable("mouse_x", login)), my = Number(BuiltinVariable("mouse_y", login));
+    const double w = Number(BuiltinVariable("room_width"_held, login));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, login)),
+                 my = Number(BuiltinVariable("mouse_y"_held, login));
     const double top = RowTop(login, row);
     return mx >= w / 2 - r && mx <= w / 2 + r && my >= top && my <= top + 2 * h;
 }
@@ -144,33 +145,33 @@ void PageColoured(const ZVRValue& button) {
 
 void MakeWidgets(CInstance* self) {
     const double r = NumberField(self, "radius"_held);
-    Set(self, "username_id", TextLine(self, 210, "Email", 40, false, true));
-    Set(self, "password_id", TextLine(self, 200, "Password", 30, true, false));
+    Set(self, "username_id"_held, TextLine(self, 210, "Email", 40, false, true));
+    Set(self, "password_id"_held, TextLine(self, 200, "Password", 30, true, false));
     const ZVRValue info = Make(self, kObjectInfo);
     Put(info, "description",
         Text("At least 6 characters. Can be any combination of numbers and letters symbols except for '&', '=', and "
              "'+'."));
     Put(info, "color", Global("primary_inverse"_held));
-    Set(self, "password_info_id", info);
-    Set(self, "login_id", Button(self, r / 1.5, "Login", kDarkRed));
+    Set(self, "password_info_id"_held, info);
+    Set(self, "login_id"_held, Button(self, r / 1.5, "Login", kDarkRed));
     const ZVRValue add = Button(self, r / 1.5, "Register", kDarkRed);
     PageColoured(add);
-    Set(self, "new_id", add);
+    Set(self, "new_id"_held, add);
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const double forgotWidth =
         Number(Call(g_Func_string_width, {Text("Forgot password")}, self)) + Number(Global("event_height_max"_held));
     const ZVRValue forgot = Button(self, forgotWidth, "Forgot password", kDarkRed);
     PageColoured(forgot);
-    Set(self, "forgot_id", forgot);
-    Set(self, "first_name_id", TextLine(self, std::floor(r * 1.5), "First name", 40, false, true));
-    Set(self, "last_name_id", TextLine(self, std::floor(r * 1.7), "Last name (optional)", 40, false, false));
-    Set(self, "password_repeat_id", TextLine(self, std::floor(r * 1.65), "Repeat password", 30, true, false));
-    Set(self, "create_id", Button(self, r / 1.1, "Create User", kDarkRed));
+    Set(self, "forgot_id"_held, forgot);
+    Set(self, "first_name_id"_held, TextLine(self, std::floor(r * 1.5), "First name", 40, false, true));
+    Set(self, "last_name_id"_held, TextLine(self, std::floor(r * 1.7), "Last name (optional)", 40, false, false));
+    Set(self, "password_repeat_id"_held, TextLine(self, std::floor(r * 1.65), "Repeat password", 30, true, false));
+    Set(self, "create_id"_held, Button(self, r / 1.1, "Create User", kDarkRed));
     const ZVRValue instead = Button(self, r, "Login instead", kDarkRed);
     Put(instead, "color", Global("primary"_held));
     Put(instead, "color_background", Num(kDarkRed));
-    Set(self, "login_instead_id", instead);
-    Set(self, "finish_id", Button(self, std::floor(r / 1.9), "Finish", kDarkRed));
+    Set(self, "login_instead_id"_held, instead);
+    Set(self, "finish_id"_held, Button(self, std::floor(r / 1.9), "Finish", kDarkRed));
 }
 
 // The picture of a saved account: its raw 100 x 100 "profile.png" as a
@@ -215,19 +216,19 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     Call(g_Func_window_set_caption, {Text(kCaption)}, self);
     // The runtime draws the newest instances of a layer first, so the shape
     // goes one step deeper than the widgets' layer to lie beneath them.
-    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {Text(kWidgetLayer)}, self)) + 1));
-    Set(self, "mode", Num(kPageSignIn));
-    Set(self, "image", Num(-1));
-    Set(self, "surface_to_save", Num(-1));
-    Set(self, "pill_surface", Num(-1));
-    Set(self, "center_x", Num(0));
-    Set(self, "center_y", Num(0));
-    Set(self, "save_loading", ZVRValue::Bool(false));
-    Set(self, "teacher_login_username", Text(""));
-    Set(self, "teacher_login_password", Text(""));
-    Set(self, "login_index", Num(-1));
+    Set(self, "depth"_held, Num(Number(Call(g_Func_layer_get_depth, {Text(kWidgetLayer)}, self)) + 1));
+    Set(self, "mode"_held, Num(kPageSignIn));
+    Set(self, "image"_held, Num(-1));
+    Set(self, "surface_to_save"_held, Num(-1));
+    Set(self, "pill_surface"_held, Num(-1));
+    Set(self, "center_x"_held, Num(0));
+    Set(self, "center_y"_held, Num(0));
+    Set(self, "save_loading"_held, ZVRValue::Bool(false));
+    Set(self, "teacher_login_username"_held, Text(""));
+    Set(self, "teacher_login_password"_held, Text(""));
+    Set(self, "login_index"_held, Num(-1));
     Call(g_Func_draw_set_circle_precision, {Num(kCirclePrecision)}, self);
-    Set(self, "list", Num(0));
+    Set(self, "list"_held, Num(0));
     const int n = AccountRows();
     ZVRValue list = Num(0);
     for (int i = 0; i < n; ++i) {
@@ -237,21 +238,21 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
         for (int f = 1; f < kAccountFields; ++f) SetElement(circle, f, Element(row, f));
         SetElement(list, i, circle);
     }
-    Set(self, "list", list);
+    Set(self, "list"_held, list);
     const double line = Number(Global("event_height_max"_held));
     const double radius = std::max(kRadius, std::ceil(kRadiusPerLine * line));
-    Set(self, "radius", Num(radius));
-    Set(self, "h_offset", Num(0));
-    if (n > 0) Set(self, "h_offset", Num((radius + n * (line * 2 + 10)) / 2));
+    Set(self, "radius"_held, Num(radius));
+    Set(self, "h_offset"_held, Num(0));
+    if (n > 0) Set(self, "h_offset"_held, Num((radius + n * (line * 2 + 10)) / 2));
     MakeWidgets(self);
     Call(g_Func_event_user, {Num(kUserShowPage)}, self);
     const ZVRValue scrollbar = Make(self, kObjectScrollbar);
-    Set(self, "scrollbar_id", scrollbar);
+    Set(self, "scrollbar_id"_held, scrollbar);
     // A scroll bar without a host removes itself; the circles' host is the screen.
-    SetInstanceVariable(scrollbar, "parent_id", Me(self));
+    SetInstanceVariable(scrollbar, "parent_id"_held, Me(self));
     if (n <= kAccountsWithoutScrollbar) Call(g_Func_instance_deactivate_object, {scrollbar}, self);
     RunScript(ktl_Script_sc_rm_login_arrange_objects, self);
-    Set(self, "username_hold_for_google", Text(""));
+    Set(self, "username_hold_for_google"_held, Text(""));
     return result;
 }
 
@@ -286,8 +287,8 @@ ZVRValue& ktl_Object_ob_login_Alarm_0(CInstance* self, CInstance*, ZVRValue& res
 
 // No reply to the registration came: its buttons are usable again.
 ZVRValue& ktl_Object_ob_login_Alarm_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    SetInstanceVariable(Widget(self, "create_id"), "disabled", ZVRValue::Bool(false));
-    SetInstanceVariable(Widget(self, "login_instead_id"), "disabled", ZVRValue::Bool(false));
+    SetInstanceVariable(Widget(self, "create_id"), "disabled"_held, ZVRValue::Bool(false));
+    SetInstanceVariable(Widget(self, "login_instead_id"), "disabled"_held, ZVRValue::Bool(false));
     return result;
 }
 

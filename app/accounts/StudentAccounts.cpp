@@ -34,7 +34,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_student_accounts_from_file) {
             const ZVRValue row = Element(list, i);
             const ZVRValue record = Element(row, kRowRecord);
             if (!InstanceOf(record) ||
-                Number(BuiltinVariable("object_index", InstanceOf(record)), -1) != kObjectStudent)
+                Number(BuiltinVariable("object_index"_held, InstanceOf(record)), -1) != kObjectStudent)
                 continue;
             if (TextOf(InstanceVariable(record, "username")) != folder) continue;
             SetElement(accounts, Length(accounts),

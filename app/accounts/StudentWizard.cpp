@@ -144,9 +144,10 @@ void Next(CInstance* self) {
 namespace tovarin::accounts {
 
 bool PointerOnWizardPicture(CInstance* wizard) {
-    const double W = Number(BuiltinVariable("room_width", wizard));
+    const double W = Number(BuiltinVariable("room_width"_held, wizard));
     const double left = (W - kWizardPicture) / 2, top = NumberField(wizard, "image_yy"_held);
-    const double mx = Number(BuiltinVariable("mouse_x", wizard)), my = Number(BuiltinVariable("mouse_y", wizard));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, wizard)),
+                 my = Number(BuiltinVariable("mouse_y"_held, wizard));
     return mx >= left && mx <= left + kWizardPicture && my >= top && my <= top + kWizardPicture;
 }
 
@@ -183,7 +184,8 @@ ZVRValue& ktl_Object_ob_student_wizard_Create_0(CInstance* self, CInstance*, ZVR
 }
 
 ZVRValue& ktl_Object_ob_student_wizard_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double border = NumberField(self, "border"_held);
     Set(self, "x", Num(border));
     Set(self, "y", Num(border));
@@ -224,7 +226,7 @@ ZVRValue& ktl_Object_ob_student_wizard_Other_21(CInstance* self, CInstance*, ZVR
 // sprite's own event counts; a failed load changes nothing, so the spinner
 // keeps turning until a later pick loads.
 ZVRValue& ktl_Object_ob_student_wizard_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue load = BuiltinVariable("async_load", self);
+    const ZVRValue load = BuiltinVariable("async_load"_held, self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
     if (Number(id, -2) != NumberField(self, "sprite"_held, -1)) return result;
     if (Number(Call(g_Func_ds_map_find_value, {load, Text("status")}, self), -1) < 0) return result;

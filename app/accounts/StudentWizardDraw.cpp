@@ -148,7 +148,8 @@ ZVRValue& ktl_Object_ob_student_wizard_Draw_0(CInstance* self, CInstance*, ZVRVa
     if (FlagField(self, "save_surface"_held)) SavePicture(self);
 
     const Pen p{self};
-    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double W = Number(BuiltinVariable("room_width"_held, self)),
+                 R = Number(BuiltinVariable("room_height"_held, self));
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     p.Colour(Global("accent"_held));
     p.Box(0, 0, W, R);

@@ -62,7 +62,7 @@ bool HoldsCalendar(const std::string& path) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_persistent_events_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue me = BuiltinVariable("id", self);
+    const ZVRValue me = BuiltinVariable("id"_held, self);
     SetInstanceVariable(me, "calendar_types",
                         Array({Array({Text("impactful_events"), Global("impactful_id"_held)}),
                                Array({Text("neutral_events"), Global("neutral_id"_held)})}));
@@ -102,8 +102,8 @@ ZVRValue& ktl_Object_ob_persistent_events_Create_0(CInstance* self, CInstance*, 
 // the one whose file the download was written to, whatever has happened
 // to the list of imported calendars since it started.
 ZVRValue& ktl_Object_ob_persistent_events_Other_62(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue me = BuiltinVariable("id", self);
-    const ZVRValue reply = BuiltinVariable("async_load", self);
+    const ZVRValue me = BuiltinVariable("id"_held, self);
+    const ZVRValue reply = BuiltinVariable("async_load"_held, self);
     const ZVRValue requests = InstanceVariable(me, "file");
     const int count = int(Number(RunScript(ktl_Script_sc_array_length, self, {requests}), 0));
     const ZVRValue id = Call(g_Func_ds_map_find_value, {reply, Text("id")});

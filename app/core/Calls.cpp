@@ -101,13 +101,24 @@ ZVRValue Global(const char* name) {
     return SlotValue(g_pGlobal, slot);
 }
 
-ZVRValue Global(const FieldName& name) {
+namespace {
+
+[[gnu::noinline]] ZVRValue GlobalGeneral(const FieldName& name) {
     bool builtin = false;
     if (g_pGlobal) name.Slot(false, &builtin);
     if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name.Text())});
-    // The global object's variable as the read by slot gives it, its cell
-    // found first where the held name found it last.
     return VariableByName(g_pGlobal, name);
+}
+
+}  // namespace
+
+ZVRValue Global(const FieldName& name) {
+    // The global object's variable as the read by slot gives it, its cell
+    // found first where the held name found it last. A name whose slot is
+    // held and not a built-in's is known to be such a variable without
+    // asking again.
+    if (g_pGlobal && name.HeldVariableSlot() >= 0) return VariableByName(g_pGlobal, name);
+    return GlobalGeneral(name);
 }
 
 void SetGlobal(const char* name, const ZVRValue& value) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -519,6 +520,10 @@ void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRVa
 // set by name.
 inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id"_held, self); }
 inline void Set(CInstance* self, const char* name, const ZVRValue& value) {
+    SetInstanceVariable(Me(self), name, value);
+}
+// The same through a held name (`"name"_held`), which keeps the name's slot.
+inline void Set(CInstance* self, const FieldName& name, const ZVRValue& value) {
     SetInstanceVariable(Me(self), name, value);
 }
 // The instance an id or reference names, or null.

@@ -43,7 +43,7 @@ std::string Report(const ZVRValue& error, const ZVRValue& info) {
     std::string text = "Fatal error\n";
     text += "Date Time: " + UtcNowText() + "\n";
     text += "Version: " + GlobalText("version") + "\n";
-    const double room = Number(BuiltinVariable("room"), -1);
+    const double room = Number(BuiltinVariable("room"_held), -1);
     const ZVRValue accounts = GlobalExists("accounts") ? Global("accounts"_held) : ZVRValue{};
     if (room != kRoomLogin && Length(accounts) >= 1)
         text += "Account: " + AsText(Element(Element(accounts, 0), 3)) + "\n";

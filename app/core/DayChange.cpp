@@ -34,7 +34,7 @@ void SetDayCheckClock(WallClock clock) { g_clock = clock; }
 ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = Me(self);
     const double day = tovarin::core::TodayDayNumber(g_clock ? g_clock() : std::time_t(Timing_WallSeconds()));
-    const double room = Number(BuiltinVariable("room"), -1);
+    const double room = Number(BuiltinVariable("room"_held), -1);
     const bool calendarView = room == kRoomDays || room == kRoomMonth || room == kRoomYear;
 
     double today = Number(Global("today"_held), -1);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMinuteBits = 60;  // one bit per minute of an hour
 
-bool DebugRun() { return Truthy(BuiltinVariable("debug_mode")); }
+bool DebugRun() { return Truthy(BuiltinVariable("debug_mode"_held)); }
 
 // A day-mask word as the 64-bit integer it stands for.
 uint64_t Word(const ZVRValue& value) {

@@ -99,7 +99,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {
 
     // The dashboard lays itself out once, on entry; the other rooms pick
     // the sizes up at their next layout.
-    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard) Call(g_Func_room_restart, {}, self);
+    if (Number(BuiltinVariable("room"_held, self), -1) == kRoomDashboard) Call(g_Func_room_restart, {}, self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_fonts_set)

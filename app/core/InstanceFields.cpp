@@ -320,9 +320,22 @@ ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
     return ReadVariable(obj, slot, hint);
 }
 
-ZVRValue VariableByName(ZVObjectBase* obj, const FieldName& name) {
+namespace {
+
+[[gnu::noinline]] ZVRValue VariableByNameGeneral(ZVObjectBase* obj, const FieldName& name) {
     if (!obj) return ZVRValue();
     return ReadVariable(obj, name.Slot(false), &name.EntryHint());
+}
+
+}  // namespace
+
+ZVRValue VariableByName(ZVObjectBase* obj, const FieldName& name) {
+    // A plain value found where the hint says is the very copy the general
+    // read makes of it (the globals' colours, flags and sizes, read by many
+    // widgets each frame, are such values).
+    if (const RValue* own = HintedCell(obj, name.HeldSlot(), name.EntryHint()); own && CopiesAsBits(own))
+        return ZVRValue::Adopt(*own);
+    return VariableByNameGeneral(obj, name);
 }
 
 int FieldName::Resolve(bool allocate, bool* builtin) const {

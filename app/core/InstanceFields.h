@@ -58,6 +58,8 @@ public:
     // The slot when it is held and still current, else -1 (then Slot finds
     // it again): for reads whose quick path must not find a name.
     int HeldSlot() const { return slot_ >= 0 && epoch_ == g_variableNamesEpoch ? slot_ : -1; }
+    // The same, and -1 as well when the slot is a built-in variable's.
+    int HeldVariableSlot() const { return slot_ >= 0 && !builtin_ && epoch_ == g_variableNamesEpoch ? slot_ : -1; }
 
 private:
     int Resolve(bool allocate, bool* builtin) const;

@@ -137,7 +137,7 @@ double DragCursor() {
 }
 
 double ChooseCursor(CInstance* self) {
-    const Mouse m{Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))};
+    const Mouse m{Number(BuiltinVariable("mouse_x"_held, self)), Number(BuiltinVariable("mouse_y"_held, self))};
     if (Any(kSmartText, [&](Widget i) { return OverSmartText(m, i); })) return kArrow;
     if (Any(kContextMenu, [&](Widget i) { return OverContextMenu(m, i); })) return kArrow;
     // Read on every sidebar, editor and text field in every step: held names.

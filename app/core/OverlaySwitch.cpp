@@ -39,13 +39,13 @@ void SwitchRoom(CInstance* self) {
             Call(g_Func_sprite_delete, {Num(old)});
         const ZVRValue shot =
             Call(g_Func_sprite_create_from_surface,
-                 {BuiltinVariable("application_surface"), Num(0), Num(0), BuiltinVariable("room_width"),
-                  BuiltinVariable("room_height"), ZVRValue::Bool(false), ZVRValue::Bool(false), Num(0), Num(0)},
+                 {BuiltinVariable("application_surface"_held), Num(0), Num(0), BuiltinVariable("room_width"_held),
+                  BuiltinVariable("room_height"_held), ZVRValue::Bool(false), ZVRValue::Bool(false), Num(0), Num(0)},
                  self);
         SetGlobal("screenshot", shot);
         g_ownScreenshot = Number(shot, -1);
     }
-    if (CalendarRoom(Number(BuiltinVariable("room"), -1))) {
+    if (CalendarRoom(Number(BuiltinVariable("room"_held), -1))) {
         Save(g_saves.calendars, self);
         Save(g_saves.courses, self);
         Save(g_saves.sidebar, self);
@@ -59,8 +59,8 @@ void SwitchRoom(CInstance* self) {
 void DrawBanner(CInstance* self, const ZVRValue& text) {
     const double speed = StepsPerSecond();
     const double left = Alarm(self, 10);
-    const double roomWidth = Number(BuiltinVariable("room_width"), 0);
-    const double roomHeight = Number(BuiltinVariable("room_height"), 0);
+    const double roomWidth = Number(BuiltinVariable("room_width"_held), 0);
+    const double roomHeight = Number(BuiltinVariable("room_height"_held), 0);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     const double height = 2 * Number(Global("height_mid"_held), 0);
     const double spriteWidth = Number(Call(g_Func_sprite_get_width, {Num(kBannerSprite)}), 1);
@@ -114,7 +114,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_notification_text) {
     (void)self, (void)other;
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (controller) {
-        SetInstanceVariable(BuiltinVariable("id", controller), "notification_text", Argument(argc, args, 0));
+        SetInstanceVariable(BuiltinVariable("id"_held, controller), "notification_text"_held, Argument(argc, args, 0));
         SetAlarm(controller, 10, 5 * StepsPerSecond());
     }
     return Return(result, ZVRValue{});
@@ -123,7 +123,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_notification_text)
 
 ZVRValue& ktl_Object_ob_persistent_Draw_75(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Truthy(Global("get_screenshot"_held))) SwitchRoom(self);
-    const ZVRValue text = InstanceVariable(BuiltinVariable("id", self), "notification_text");
+    const ZVRValue text = InstanceVariable(BuiltinVariable("id"_held, self), "notification_text"_held);
     // Only a text shows a banner; undefined or the empty text do not.
     if (KIND_OF(&text) == KIND_STRING && !TextOf(text).empty()) DrawBanner(self, text);
     return result;

@@ -33,7 +33,7 @@ ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue No() { return ZVRValue::Bool(false); }
 
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
-double CurrentRoom() { return Number(BuiltinVariable("room"), -1); }
+double CurrentRoom() { return Number(BuiltinVariable("room"_held), -1); }
 
 void Post(const char* path, const std::string& body) {
     Call(g_Func_http_post_string, {Text(tovarin::core::ServiceAddress() + path), Text(body)});
@@ -163,7 +163,8 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
     }
     // Narrow rooms hide the sidebar; only the views' own controls show it again.
     if (Truthy(Global("calendar_course_selector_show"_held)) &&
-        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"_held)))
+        Number(BuiltinVariable("room_width"_held, self)) <
+            Number(Global("calendar_course_selector_show_room_width"_held)))
         SetGlobal("calendar_course_selector_show", No());
 
     const double room = CurrentRoom();
@@ -219,7 +220,7 @@ ZVRValue& ktl_Object_ob_persistent_Other_5(CInstance* self, CInstance*, ZVRValue
         for (int i = 0; i < count; ++i) {
             const ZVRValue instance = Call(g_Func_instance_find, {Num(kAll), Num(i)});
             CInstance* target = InstanceOf(instance);
-            if (target && !Truthy(BuiltinVariable("persistent", target))) leaving.push_back(instance);
+            if (target && !Truthy(BuiltinVariable("persistent"_held, target))) leaving.push_back(instance);
         }
         for (const ZVRValue& instance : leaving) Call(g_Func_instance_destroy, {instance}, self);
     }

@@ -57,7 +57,7 @@ void PlacePanel(const ZVRValue& panel, double sx, double sy, const Box& xs, doub
 
 void PlaceDetailPanels(const ZVRValue& view, double sx, double sy) {
     const Box v = BoxOf(view);
-    const bool days = Number(BuiltinVariable("room"), -1) == kRoomDays;
+    const bool days = Number(BuiltinVariable("room"_held), -1) == kRoomDays;
     const ZVRValue top = Call(g_Func_instance_find, {Num(kDaysTop), Num(0)});
     const ZVRValue bottom = Call(g_Func_instance_find, {Num(kDaysBottom), Num(0)});
     const bool daysBounds = days && InstanceOf(top) && InstanceOf(bottom);
@@ -119,7 +119,7 @@ void PlaceSidebar(const ZVRValue& bar, bool shown, double threshold, double room
     }
     const ZVRValue addCourse = InstanceVariable(bar, "add_course_id");
     const ZVRValue addCalendar = InstanceVariable(bar, "add_calendar_id");
-    if (Number(BuiltinVariable("room"), -1) == kRoomDashboard) {
+    if (Number(BuiltinVariable("room"_held), -1) == kRoomDashboard) {
         const ZVRValue addStudent = InstanceVariable(bar, "add_student_id");
         if (InstanceOf(addStudent)) {
             Put(addStudent, "x", x);
@@ -188,7 +188,7 @@ void KeepWindowMinimum() {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_arrange_objects) {
     (void)other, (void)argc, (void)args;
-    tovarin::core::RunRoomLayout(Number(BuiltinVariable("room", self), -1), self, false);
+    tovarin::core::RunRoomLayout(Number(BuiltinVariable("room"_held, self), -1), self, false);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_rm_arrange_objects)
@@ -202,7 +202,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_general_arrange_objects) {
     double sy = haveController ? Number(InstanceVariable(controller, "scale_y"), 1) : 1;
     if (!(sx > 0)) sx = 1;
     if (!(sy > 0)) sy = 1;
-    const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held)),
+                 roomHeight = Number(BuiltinVariable("room_height"_held));
     const double threshold = G("calendar_course_selector_show_room_width");
     const double mid = G("height_mid"), tall = G("event_height_max");
 

@@ -29,7 +29,7 @@ void SetBuiltin(const char* name, double value, CInstance* self) {
 void ForOpenPanels(int object, double event) {
     ForEachInstance(object, [event](const ZVRValue& panel) {
         CInstance* target = InstanceOf(panel);
-        if (!target || !InstanceOf(InstanceVariable(panel, "active_event"))) return;
+        if (!target || !InstanceOf(InstanceVariable(panel, "active_event"_held))) return;
         Call(g_Func_event_user, {Num(event)}, target);
     });
 }
@@ -74,21 +74,21 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
     const double height = Number(Call(g_Func_window_get_height, {}, self));
     // A minimised (or not yet shown) window has no size to follow.
     if (width == 0 || height == 0) return result;
-    const ZVRValue me = BuiltinVariable("id", self);
-    const double roomWidth = Number(BuiltinVariable("room_width", self));
-    const double roomHeight = Number(BuiltinVariable("room_height", self));
+    const ZVRValue me = BuiltinVariable("id"_held, self);
+    const double roomWidth = Number(BuiltinVariable("room_width"_held, self));
+    const double roomHeight = Number(BuiltinVariable("room_height"_held, self));
     if (roomWidth != width || roomHeight != height) {
-        SetInstanceVariable(me, "scale_x", Num(width / roomWidth));
-        SetInstanceVariable(me, "scale_y", Num(height / roomHeight));
+        SetInstanceVariable(me, "scale_x"_held, Num(width / roomWidth));
+        SetInstanceVariable(me, "scale_y"_held, Num(height / roomHeight));
         SetBuiltin("room_width", width, self);
         SetBuiltin("room_height", height, self);
-        Call(g_Func_surface_resize, {BuiltinVariable("application_surface", self), Num(width), Num(height)}, self);
-        for (ZVRValue room = BuiltinVariable("room_first", self); Number(room, -1) != -1;
+        Call(g_Func_surface_resize, {BuiltinVariable("application_surface"_held, self), Num(width), Num(height)}, self);
+        for (ZVRValue room = BuiltinVariable("room_first"_held, self); Number(room, -1) != -1;
              room = Call(g_Func_room_next, {room}, self)) {
             Call(g_Func_room_set_width, {room, Num(width)}, self);
             Call(g_Func_room_set_height, {room, Num(height)}, self);
         }
-        tovarin::core::RunRoomLayout(Number(BuiltinVariable("room", self), -1), self, true);
+        tovarin::core::RunRoomLayout(Number(BuiltinVariable("room"_held, self), -1), self, true);
         ForOpenPanels(kCalendarEventDetails, kConnector);
         // The shared layout kept the course work panels inside the month view
         // as it was before the month's own layout gave it the new size: their
@@ -104,14 +104,15 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
         const bool outside = mx < wx || my < wy || mx > wx + width || my > wy + height;
         SetGlobal("out_of_window", ZVRValue::Bool(outside));
     }
-    SetInstanceVariable(me, "url_link", Text(""));
+    SetInstanceVariable(me, "url_link"_held, Text(""));
     return result;
 }
 
 // Draw End.
 ZVRValue& ktl_Object_ob_persistent_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_set_colour, {Num(0)}, self);
-    Call(g_Func_draw_text, {Num(5), Num(5), InstanceVariable(BuiltinVariable("id", self), "text_in_corner")}, self);
+    Call(g_Func_draw_text, {Num(5), Num(5), InstanceVariable(BuiltinVariable("id"_held, self), "text_in_corner"_held)},
+         self);
     return result;
 }
 

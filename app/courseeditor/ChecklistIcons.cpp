@@ -68,7 +68,7 @@ std::vector<Placed> Icons(CInstance* self, CInstance* owner) {
 // The pointer on the icon (edges included) and inside the owner's surface.
 bool Over(CInstance* self, CInstance* owner, const Icon& icon) {
     const double e = Line();
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double left = NumberField(owner, "x"_held) + icon.left, top = NumberField(owner, "y"_held) + icon.top;
     return mx >= left && mx <= left + e && my >= top && my <= top + e &&
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));

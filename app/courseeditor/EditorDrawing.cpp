@@ -190,8 +190,8 @@ ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRVa
                     std::max(1.0, NumberField(self, "h"_held)),
                     NumberField(self, "item_width"_held),
                     NumberField(self, "item_height"_held),
-                    Number(BuiltinVariable("mouse_x", self)),
-                    Number(BuiltinVariable("mouse_y", self))};
+                    Number(BuiltinVariable("mouse_x"_held, self)),
+                    Number(BuiltinVariable("mouse_y"_held, self))};
     const ZVRValue surface = KeepSurface(self, p.w, p.h);
     if (p.mx >= p.x + p.iw - p.ih && p.mx <= p.x + p.w && p.my >= p.y && p.my <= p.y + p.h)
         Set(self, "update", Bool(true));

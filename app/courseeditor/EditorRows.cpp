@@ -143,7 +143,7 @@ void DestroyRowWidgets(CInstance* self) {
 // course record; then every course file is saved.
 ZVRValue& ktl_Object_ob_course_editor_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue list = FieldOf(self, "list"_held);
-    const ZVRValue below = Num(Number(BuiltinVariable("room_width", self)) + kBelowRoom);
+    const ZVRValue below = Num(Number(BuiltinVariable("room_width"_held, self)) + kBelowRoom);
     for (int i = 0; i < Length(list); ++i) RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), below});
     CInstance* controller = Controller();
     CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;

@@ -252,7 +252,7 @@ void ServeImportPage(CInstance* self) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Step_0) {
     (void)other, (void)argc, (void)args;
-    if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
+    if (Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor) return result;
     const double page = Number(FieldOf(self, "selection"_held), -1);
     if (page == kPageEdit)
         ServeEditPage(self);

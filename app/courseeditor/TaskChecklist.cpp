@@ -118,7 +118,7 @@ ZVRValue& ktl_Object_ob_ce_list_of_tasks_Other_11(CInstance* self, CInstance*, Z
     Call(g_Func_ds_list_destroy, {names}, self);
     Call(g_Func_event_user, {Num(kChecklistLayout)}, self);
     CInstance* tabs = FirstInstance(kObjectViewPicker);
-    if (Number(BuiltinVariable("room", self)) == kRoomCourseEditor && tabs &&
+    if (Number(BuiltinVariable("room"_held, self)) == kRoomCourseEditor && tabs &&
         NumberField(tabs, "selection"_held) == kEditPage) {
         Set(self, "update", Bool(true));
         if (CInstance* editor = InstanceOf(FieldOf(self, "draw_to_surface"_held))) Set(editor, "update", Bool(true));

@@ -69,9 +69,9 @@ void Append(ZVRValue& menu, const char* label) { SetElement(menu, Length(menu), 
 // room's right under the menu bar), not over the menu bar at the room's
 // origin, where they would take the menu's presses.
 void PlaceInDashboard(CInstance* self) {
-    if (Number(BuiltinVariable("room", self), -1) != kRoomDashboard) return;
+    if (Number(BuiltinVariable("room"_held, self), -1) != kRoomDashboard) return;
     if (tovarin::core::InstalledRoomLayoutScripts().dashboard) return;
-    const double roomWidth = Number(BuiltinVariable("room_width", self));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held, self));
     const double w = Number(FieldOf(self, "w"_held));
     const bool narrow = roomWidth < Number(Global("calendar_view_picker_show_room_width"_held));
     Set(self, "x", Num(narrow ? roomWidth : roomWidth - w - Number(Global("height_mid"_held)) / 2));
@@ -106,7 +106,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Create_0) {
     Set(self, "selection_was", Num(-1));
     Set(self, "h_visual", Num(kVisualHeight));
     Set(self, "expand_all_import_preview", ZVRValue::Bool(false));
-    if (Number(BuiltinVariable("room", self), -1) == kRoomCourseEditor)
+    if (Number(BuiltinVariable("room"_held, self), -1) == kRoomCourseEditor)
         EditorPages(self);
     else {
         RunScript(ktl_Script_sc_calendar_menu_setup, self);

@@ -228,7 +228,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
     (void)other, (void)argc, (void)args;
     if (WindowOpen()) return result;
     Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
-    const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
+    const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
     std::string hit;
     bool found = false;
     for (const Tab& tab : Layout(self)) {
@@ -251,7 +251,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
-    const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
+    const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
     const std::vector<KeptTab>& tabs = KeptLayout(self);
     const ZVRValue menu = FieldOf(self, kMenu);
     for (int i = 0; i < int(tabs.size()); ++i) {
@@ -289,7 +289,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_10) {
     if (Length(store) == 0) return result;
     ForEachInstance(kObjectDayEvent, [&](const ZVRValue& box) { WriteBack(store, box); });
     ForEachInstance(kObjectMonthEvent, [&](const ZVRValue& bar) {
-        if (Same(Number(BuiltinVariable("object_index", InstanceOf(bar)), -1), kObjectMonthEventDayWindow)) return;
+        if (Same(Number(BuiltinVariable("object_index"_held, InstanceOf(bar)), -1), kObjectMonthEventDayWindow)) return;
         WriteBack(store, bar);
     });
     SetInstanceVariable(holder, "calendar_event", store);

@@ -214,7 +214,7 @@ void PressEditButton(CInstance* panel) {
         for (int i = 0; i < Length(rows); ++i) {
             const ZVRValue entry = Element(Element(rows, i), 2);
             CInstance* holder = InstanceOf(entry);
-            if (holder && Number(BuiltinVariable("object_index", holder)) == kObjectCourse)
+            if (holder && Number(BuiltinVariable("object_index"_held, holder)) == kObjectCourse)
                 SetElement(order, n++, entry);
         }
     }

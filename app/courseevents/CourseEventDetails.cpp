@@ -57,7 +57,7 @@ bool MayEdit() {
 }
 
 bool PointerIn(CInstance* self, double x1, double y1, double x2, double y2) {
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     return x1 <= mx && mx <= x2 && y1 <= my && my <= y2;
 }
 
@@ -282,8 +282,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_24) {
     (void)other, (void)argc, (void)args;
     if (!FlagField(self, "dragging"_held) || !FlagField(self, "open"_held)) return result;
     SetField(self, "h", Num(NumberField(self, "h_initial"_held) + NumberField(self, "offset_after_date"_held)));
-    SetField(self, "x", Num(Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x_offset"_held)));
-    SetField(self, "y", Num(Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y_offset"_held)));
+    SetField(self, "x", Num(Number(BuiltinVariable("mouse_x"_held, self)) - NumberField(self, "x_offset"_held)));
+    SetField(self, "y", Num(Number(BuiltinVariable("mouse_y"_held, self)) - NumberField(self, "y_offset"_held)));
     UserEvent(self, kUserRelayout);
     UserEvent(self, kPanelConnector);
     return result;

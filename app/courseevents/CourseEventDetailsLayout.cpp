@@ -194,7 +194,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Draw_0) {
         Call(g_Func_draw_line_width,
              {FieldOf(self, "draw_connector_x1"_held), FieldOf(self, "draw_connector_y1"_held),
               FieldOf(self, "draw_connector_x2"_held), FieldOf(self, "draw_connector_y2"_held), Num(kConnectorWidth)});
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     if (x + w - hm <= mx && mx <= x + w && y <= my && my <= y + hm) {
         Call(g_Func_draw_set_colour, {Num(kCloseRed)});
         Rectangle(x + w - hm, y, x + w, y + hm, false);

@@ -169,7 +169,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_push_course_to_student)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_publish_course_button_update) {
     (void)other, (void)argc, (void)args;
-    if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
+    if (Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor) return result;
     CInstance* tabs = FirstInstance(kObjectViewPicker);
     if (!tabs || Number(FieldOf(tabs, "selection"_held), -1) != kPageEdit) return result;
     const ZVRValue button = FieldOf(tabs, "publish_button_id"_held);

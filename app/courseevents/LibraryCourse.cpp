@@ -120,7 +120,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_button_import_course)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_course) {
     (void)other, (void)argc, (void)args;
-    if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
+    if (Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor) return result;
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return result;
     const ZVRValue course = FieldOf(controller, "course_id"_held);

@@ -39,7 +39,7 @@ bool CalendarEventOpen() {
 bool OutsideScrollable(CInstance* self) {
     CInstance* panel = FirstInstance(kObjectScrollable);
     if (!panel) return false;
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double x = NumberField(panel, "x"_held), y = NumberField(panel, "y"_held);
     return mx < x || mx > x + NumberField(panel, "w"_held) || my < y || my > y + NumberField(panel, "h"_held);
 }

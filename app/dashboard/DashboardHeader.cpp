@@ -131,8 +131,8 @@ void DrawWaitingSpinner(CInstance* self, double roomWidth, double roomHeight) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_dashboard_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double roomWidth = Number(BuiltinVariable("room_width", self));
-    const double roomHeight = Number(BuiltinVariable("room_height", self));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held, self));
+    const double roomHeight = Number(BuiltinVariable("room_height"_held, self));
     DrawPanelHeader(self, roomWidth);
     DrawRoomDate(self, roomWidth);
     DrawWaitingSpinner(self, roomWidth, roomHeight);

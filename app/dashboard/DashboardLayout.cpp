@@ -151,8 +151,8 @@ void PlaceInfo(const ZVRValue& info, const ZVRValue& panel) {
 
 Room RoomOf(CInstance* screen) {
     Room room;
-    room.width = Number(BuiltinVariable("room_width", screen));
-    room.height = Number(BuiltinVariable("room_height", screen));
+    room.width = Number(BuiltinVariable("room_width"_held, screen));
+    room.height = Number(BuiltinVariable("room_height"_held, screen));
     room.start = GlobalNumber("x_start");
     room.row = GlobalNumber("event_height_max");
     return room;

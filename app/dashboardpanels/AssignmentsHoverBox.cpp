@@ -37,7 +37,7 @@ bool Hidden(CInstance* self) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
-           Number(BuiltinVariable("room_width", self)) <
+           Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
@@ -101,7 +101,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
     const double height = std::floor(2 * kPad + Length(lines) * E);
 
     const double left = std::floor(Number(InstanceVariable(me, "x")) + Number(InstanceVariable(me, "w")) - kPad);
-    const double lowest = Number(BuiltinVariable("room_height", self)) - height - kRoomMargin;
+    const double lowest = Number(BuiltinVariable("room_height"_held, self)) - height - kRoomMargin;
     // The row's field gives the top; without one the box sits at the bottom.
     const ZVRValue field = Element(InstanceVariable(me, "grade_id"), int(item));
     double fieldY = 0;

@@ -310,8 +310,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
                     InstanceVariable(me, "assignments_grade_id_array"),
                     InstanceVariable(me, "assignments_completed_id_array"),
                     SidebarRows(),
-                    Number(BuiltinVariable("mouse_x", self)),
-                    Number(BuiltinVariable("mouse_y", self))};
+                    Number(BuiltinVariable("mouse_x"_held, self)),
+                    Number(BuiltinVariable("mouse_y"_held, self))};
             walk.shown.assign(size_t(Length(p.fields)), false);
             const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
             for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));

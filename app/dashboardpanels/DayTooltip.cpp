@@ -115,7 +115,7 @@ bool Hidden(CInstance* self, const ZVRValue& row) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
-           Number(BuiltinVariable("room_width", self)) <
+           Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
@@ -149,9 +149,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
     const bool courseWork = Number(Element(row, 4), -1) == 0;
     const double w = std::min(widest, content + 10);
     const double h = headerHeight + double(lines.size()) * E + 15 + (courseWork ? kPad * Length(Element(row, 6)) : 0);
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const double x = std::min(mx + kCursorGapX, Number(BuiltinVariable("room_width", self)) - w);
-    double y = std::min(my + kCursorGapY, Number(BuiltinVariable("room_height", self)) - h);
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
+    const double x = std::min(mx + kCursorGapX, Number(BuiltinVariable("room_width"_held, self)) - w);
+    double y = std::min(my + kCursorGapY, Number(BuiltinVariable("room_height"_held, self)) - h);
     if (y != my + kCursorGapY) y = my - h - kCursorGapY;
 
     const ZVRValue colour = Element(row, 3);

@@ -235,15 +235,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     (void)other, (void)argc, (void)args;
     if (InstanceExists(Num(kObjectSidebarSettings))) return result;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
-    const double roomW = Number(BuiltinVariable("room_width", self));
-    const double roomH = Number(BuiltinVariable("room_height", self));
+    const double roomW = Number(BuiltinVariable("room_width"_held, self));
+    const double roomH = Number(BuiltinVariable("room_height"_held, self));
     if (Truthy(Global("calendar_course_selector_show"_held)) &&
         roomW < Number(Global("calendar_course_selector_show_room_width"_held)))
         return result;
 
     const ZVRValue me = Me(self);
     const double px = Number(InstanceVariable(me, "x")), py = Number(InstanceVariable(me, "y"));
-    const ZVRValue mx = BuiltinVariable("mouse_x", self), my = BuiltinVariable("mouse_y", self);
+    const ZVRValue mx = BuiltinVariable("mouse_x"_held, self), my = BuiltinVariable("mouse_y"_held, self);
     const ZVRValue area = InstanceVariable(me, "area_drawn");
     int k = -1;
     for (int a = 0; a < Length(area) && k < 0; ++a) {

@@ -31,7 +31,7 @@ bool Hidden(CInstance* self) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
-           Number(BuiltinVariable("room_width", self)) <
+           Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
@@ -56,7 +56,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress_end) {
     (void)other, (void)argc, (void)args;
     if (Hidden(self)) return result;
     const ZVRValue me = Me(self);
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const int k = HoveredEntry(InstanceVariable(me, "area_drawn"), Number(InstanceVariable(me, "x")),
                                Number(InstanceVariable(me, "y")), mx, my);
     const ZVRValue rows = InstanceVariable(me, "progress_array");
@@ -70,8 +70,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress_end) {
     const double tw = std::min(Number(Call(g_Func_string_width, {text})) + 2 * kPad,
                                Number(Global("event_height_max"_held)) * kWidestRows);
     const double th = Number(Call(g_Func_string_height_ext, {text, Num(-1), Num(tw)}));
-    const double tx = std::min(mx + kPointerGap, Number(BuiltinVariable("room_width", self)) - tw);
-    const double ty = std::min(my + kPointerGap, Number(BuiltinVariable("room_height", self)) - th);
+    const double tx = std::min(mx + kPointerGap, Number(BuiltinVariable("room_width"_held, self)) - tw);
+    const double ty = std::min(my + kPointerGap, Number(BuiltinVariable("room_height"_held, self)) - th);
 
     Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_rectangle, {Num(tx), Num(ty), Num(tx + tw), Num(ty + th), ZVRValue::Bool(false)});

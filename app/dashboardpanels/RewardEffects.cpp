@@ -90,8 +90,8 @@ ZVRValue MakeEmitter(const EmitterRecipe& e, const ZVRValue& ps, const ZVRValue&
     return emitter;
 }
 
-double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width", self)); }
-double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height", self)); }
+double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width"_held, self)); }
+double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height"_held, self)); }
 
 void Create(CInstance* self, const EffectRecipe& recipe) {
     SetAlarm(self, kAlarmEnd, recipe.endSteps);

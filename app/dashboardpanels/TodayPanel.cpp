@@ -401,8 +401,8 @@ void tovarin::dashboard::TodayPaintInputs(CInstance* self, std::vector<ZVRValue>
     for (const FieldName* name : {&kPanelX, &kPanelY, &kPanelW, &kPanelH}) out->push_back(FieldOf(self, *name));
     // Only the tooltip's row follows the pointer, but the row is found in
     // the paint.
-    out->push_back(BuiltinVariable("mouse_x", self));
-    out->push_back(BuiltinVariable("mouse_y", self));
+    out->push_back(BuiltinVariable("mouse_x"_held, self));
+    out->push_back(BuiltinVariable("mouse_y"_held, self));
 
     // Every row by identity (the tooltip names one) and by what is read of
     // it, its record's values exactly as the passes fetch them.
@@ -476,7 +476,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
 
     Call(g_Func_draw_set_colour, {Global("primary"_held)});
     const double px = Number(InstanceVariable(me, "x")), py = Number(InstanceVariable(me, "y"));
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     for (const Block& b : blocks) {
         if (b.x2 < L.W) Line(b.x2, b.y1 - 1, b.x2, b.y2);
         if (mx >= px + b.x1 && mx <= px + b.x2 && my >= py + b.y1 && my <= py + b.y2)

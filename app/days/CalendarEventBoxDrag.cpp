@@ -165,7 +165,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_23) {
     const std::vector<Piece> pieces = PiecesOf(self);
     if (pieces.empty() || FlagField(self, "readonly"_held)) return result;
     const DragView v = ReadView();
-    if (!v.frame.Holds(Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))))
+    if (!v.frame.Holds(Number(BuiltinVariable("mouse_x"_held, self)), Number(BuiltinVariable("mouse_y"_held, self))))
         return result;
     SetFlag(self, "change_start", false);
     SetFlag(self, "change_end", false);
@@ -195,7 +195,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_24) {
     if (!start && !middle && !end) return result;
     const DragView v = ReadView();
     if (!Scaled(v)) return result;
-    const double mx = Number(BuiltinVariable("mouse_x", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self));
     const bool changed = start ? MoveStart(self, v, mx) : middle ? MoveWhole(self, v, mx) : MoveEnd(self, v, mx);
     if (changed) WriteBack(self, v.strip);
     return result;

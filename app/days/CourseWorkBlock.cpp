@@ -29,7 +29,7 @@ ZVRValue& ktl_Object_ob_day_course_event_Create_0(CInstance* self, CInstance*, Z
     Set(self, "mouse_hover", ZVRValue::Bool(false));
     double dayWidth = 0;
     if (CInstance* area = FirstInstance(kObjectDaysBottom))
-        dayWidth = Number(InstanceVariable(BuiltinVariable("id", area), "day_w"), 0);
+        dayWidth = Number(InstanceVariable(BuiltinVariable("id"_held, area), "day_w"), 0);
     Set(self, "w", Num(dayWidth - 10));
     Set(self, "h", Num(0));
     Set(self, "h_old", Num(0));
@@ -38,10 +38,11 @@ ZVRValue& ktl_Object_ob_day_course_event_Create_0(CInstance* self, CInstance*, Z
     Set(self, "line", Array({}));
     Set(self, "update", ZVRValue::Bool(true));
     Set(self, "change", ZVRValue::Bool(false));
-    const ZVRValue tasks = Call(g_Func_instance_create_layer, {BuiltinVariable("x", self), BuiltinVariable("y", self),
-                                                               Text("la_10"), Num(kObjectTaskList)});
+    const ZVRValue tasks =
+        Call(g_Func_instance_create_layer,
+             {BuiltinVariable("x"_held, self), BuiltinVariable("y"_held, self), Text("la_10"), Num(kObjectTaskList)});
     SetInstanceVariable(tasks, "day_course_event_id", Me(self));
-    SetInstanceVariable(tasks, "h_max", BuiltinVariable("infinity"));
+    SetInstanceVariable(tasks, "h_max", BuiltinVariable("infinity"_held));
     Set(self, "tasks_id", tasks);
     Set(self, "time_to_spend", Num(0));
     return result;

@@ -76,7 +76,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_month_arrange_objects) {
     RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectMonth)});
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
-    const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held)),
+                 roomHeight = Number(BuiltinVariable("room_height"_held));
     ForEachWith(Num(kObjectMonth), [&](CInstance* instance) {
         const ZVRValue month = Me(instance);
         const double headerH = 3 * rowHeight;
@@ -101,7 +102,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
     const double gap = GlobalNumber("gap");
-    const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held)),
+                 roomHeight = Number(BuiltinVariable("room_height"_held));
     ForEachWith(Num(kObjectYear), [&](CInstance* instance) {
         const ZVRValue year = Me(instance);
         const double x = GlobalNumber("x_start") - 5;

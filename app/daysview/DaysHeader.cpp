@@ -60,7 +60,8 @@ double Reserved(CInstance* self) {
 double AvailableWidth(CInstance* self, bool beside) {
     const ZVRValue me = Me(self);
     const ZVRValue picker = FirstOf(kObjectViewPicker);
-    const double pickerX = InstanceOf(picker) ? Get(picker, "x"_held) : Number(BuiltinVariable("room_width", self));
+    const double pickerX =
+        InstanceOf(picker) ? Get(picker, "x"_held) : Number(BuiltinVariable("room_width"_held, self));
     const ZVRValue forward = InstanceVariable(me, "forward_id");
     const double forwardEnd = InstanceOf(forward) ? Get(forward, "x"_held) + Get(forward, "w"_held) : Get(me, "x"_held);
     return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));

@@ -112,7 +112,7 @@ void PlaceStrip(CInstance* strip, const ZVRValue& days, double y, bool ownHeight
     Put(me, "y"_held, y);
     Put(me, "w"_held, w);
     Put(me, "day_w"_held, w / std::max(1.0, Get(me, "days"_held)));
-    if (!ownHeight) Put(me, "h"_held, Number(BuiltinVariable("room_height")) - y);
+    if (!ownHeight) Put(me, "h"_held, Number(BuiltinVariable("room_height"_held)) - y);
     const ZVRValue bar = InstanceVariable(me, "scrollbar_id");
     if (!InstanceOf(bar)) return;
     Put(bar, "x"_held, Get(me, "x"_held) + w);
@@ -146,7 +146,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_days_arrange_objects) {
     if (!InstanceOf(days)) return result;
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
-    const double roomWidth = Number(BuiltinVariable("room_width"));
+    const double roomWidth = Number(BuiltinVariable("room_width"_held));
 
     const double x = GlobalNumber("x_start") - 5;
     Put(days, "x"_held, x);

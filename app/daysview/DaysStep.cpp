@@ -114,7 +114,7 @@ bool MayChangeDueDates() {
 namespace tovarin::daysview {
 
 bool PointerOverOpenMenu() {
-    const double mx = Number(BuiltinVariable("mouse_x")), my = Number(BuiltinVariable("mouse_y"));
+    const double mx = Number(BuiltinVariable("mouse_x"_held)), my = Number(BuiltinVariable("mouse_y"_held));
     bool over = false;
     ForEachInstance(kObjectToolbarText, [&](const ZVRValue& bar) {
         const int open = int(Get(bar, "selected_1"_held));

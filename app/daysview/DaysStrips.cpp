@@ -82,7 +82,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Create_0) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Create_0) {
     (void)other, (void)argc, (void)args;
-    Call(g_Func_variable_instance_set, {Me(self), Text("depth"), Num(Number(BuiltinVariable("depth", self)) + 1)});
+    Call(g_Func_variable_instance_set, {Me(self), Text("depth"), Num(Number(BuiltinVariable("depth"_held, self)) + 1)});
     StartStrip(self, 0);
     MakeScrollbar(self);
     Set(self, "show_string", ZVRValue::Bool(false));

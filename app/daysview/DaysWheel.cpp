@@ -27,7 +27,7 @@ bool WheelMovesDates(CInstance* self) {
     if (Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
         Number(Call(g_Func_instance_number, {Num(kObjectWindowStatement)})) > 0)
         return false;
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     if (PointerOverSidebar(mx, my)) return false;
     const ZVRValue strip = FirstOf(kObjectDaysTop), area = FirstOf(kObjectDaysBottom);
     const double x = Get(strip, "x"_held);

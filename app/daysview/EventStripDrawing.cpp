@@ -267,7 +267,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_73) {
                                   Get(FirstOf(kObjectDays), "view_start_date"_held));
     if (idx < 0 || idx >= days) return result;
     const double x = Get(me, "x"_held), y = Get(me, "y"_held), dayW = Get(me, "day_w"_held);
-    const double bottom = Number(BuiltinVariable("room_height"));
+    const double bottom = Number(BuiltinVariable("room_height"_held));
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
     for (int i = -kSelectionFrame; i <= kSelectionFrame; ++i)
         Call(g_Func_draw_rectangle, {Num(x + dayW * idx - i), Num(y - i), Num(x + dayW * (idx + 1) + i),

@@ -109,7 +109,7 @@ bool PointerOverSidebar(double mx, double my) {
     const double left = Get(FirstOf(kObjectSidebar), "x"_held) - kSidebarBand;
     const double width = GlobalNumber("ob_calendar_course_selector_width");
     return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
-           my <= Number(BuiltinVariable("room_height"));
+           my <= Number(BuiltinVariable("room_height"_held));
 }
 
 DayParts PartsOf(double date) {

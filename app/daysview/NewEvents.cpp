@@ -29,7 +29,7 @@ void Debug(CInstance* self, const std::string& text) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_calendar_add_new) {
     (void)other;
     const bool full = argc == kFullForm;
-    const int kind = Number(BuiltinVariable("room"), -1) == kRoomDays ? kObjectDayEvent : kObjectMonthEvent;
+    const int kind = Number(BuiltinVariable("room"_held), -1) == kRoomDays ? kObjectDayEvent : kObjectMonthEvent;
     const ZVRValue event = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kEventLayer), Num(kind)}, self);
     CInstance* e = InstanceOf(event);
     if (!e) return result;

@@ -29,7 +29,7 @@ CInstance* Controller() { return FirstInstance(kObjectPersistent); }
 ZVRValue AccountField(int field) { return Element(Element(Global("accounts"_held), 0), field); }
 
 bool InCloseSquare(CInstance* self) {
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const double header = NumberField(self, "header_h"_held);
     return x + w - header <= mx && mx <= x + w && y <= my && my <= y + header;

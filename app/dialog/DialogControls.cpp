@@ -111,7 +111,7 @@ void BuildBackOnTrack(CInstance* window) {
                             Text(TextOf(AsText(Element(content, kContentName))) + " (" +
                                  TextOf(AsText(FieldOf(record, "course_name"_held))) + ")" + dueText));
         SetInstanceVariable(row, "description", Element(content, kContentDescription));
-        SetInstanceVariable(row, "course", BuiltinVariable("id", record));
+        SetInstanceVariable(row, "course", BuiltinVariable("id"_held, record));
         SetInstanceVariable(row, "course_item", item);
         SetInstanceVariable(row, "item_occurence", Num(0));
         SetInstanceVariable(row, "draw_order", Num(i));
@@ -123,7 +123,7 @@ void BuildBackOnTrack(CInstance* window) {
             RunUserEvent(tasks, kChecklistParse);
         }
         const ZVRValue drag = Global("course_drag"_held);
-        if (Length(drag) >= 1 && Number(Element(drag, 0), -1) == Number(BuiltinVariable("id", record), -2) &&
+        if (Length(drag) >= 1 && Number(Element(drag, 0), -1) == Number(BuiltinVariable("id"_held, record), -2) &&
             Number(Element(drag, 1), -1) == Number(item, -2)) {
             SetInstanceVariable(row, "change", ZVRValue::Bool(true));
             SetGlobal("course_drag", Array({}));
@@ -195,7 +195,7 @@ void BuildAbout(CInstance* window) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_window_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    switch (int(Number(BuiltinVariable("room", self), -1))) {
+    switch (int(Number(BuiltinVariable("room"_held, self), -1))) {
         case kRoomBackOnTrack:
             BuildBackOnTrack(self);
             break;

@@ -47,8 +47,8 @@ void Veil(const DrawFrame& f) {
     CInstance* self = f.window;
     Colour(self, Global("primary"_held));
     Call(g_Func_draw_set_alpha, {Num(0.5)}, self);
-    Rectangle(self, 0, 0, Number(BuiltinVariable("room_width", self)), Number(BuiltinVariable("room_height", self)),
-              false);
+    Rectangle(self, 0, 0, Number(BuiltinVariable("room_width"_held, self)),
+              Number(BuiltinVariable("room_height"_held, self)), false);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
 }
 
@@ -74,7 +74,7 @@ void Title(const DrawFrame& f, double header) {
 
 void CloseBox(const DrawFrame& f, double header) {
     CInstance* self = f.window;
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double left = f.x + f.w - header, right = f.x + f.w;
     if (mx >= left && mx <= right && my >= f.y && my <= f.y + header && !Exists(self, kObjectWindowQuestion) &&
         !Exists(self, kObjectWindowStatement)) {
@@ -275,7 +275,7 @@ ZVRValue& ktl_Object_ob_window_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     f.line = Number(Global("event_height_max"_held));
     f.mid = Number(Global("height_mid"_held));
     const double header = NumberField(self, "header_h"_held);
-    const double room = Number(BuiltinVariable("room", self), -1);
+    const double room = Number(BuiltinVariable("room"_held, self), -1);
     Veil(f);
     Body(f, room, header);
     Title(f, header);

@@ -176,7 +176,7 @@ ZVRValue& ktl_Object_ob_window_Other_13(CInstance* self, CInstance*, ZVRValue& r
     // Labels are measured in the font they are drawn in.
     const ZVRValue found = Call(g_Func_draw_get_font, {}, self);
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
-    LayOut(f, Number(BuiltinVariable("room", self), -1));
+    LayOut(f, Number(BuiltinVariable("room"_held, self), -1));
     Call(g_Func_draw_set_font, {found}, self);
     return result;
 }

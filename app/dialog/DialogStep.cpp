@@ -264,7 +264,7 @@ void FitWelcome(CInstance* window) {
 
 ZVRValue& ktl_Object_ob_window_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     RefitToRoom(self);
-    switch (int(Number(BuiltinVariable("room", self), -1))) {
+    switch (int(Number(BuiltinVariable("room"_held, self), -1))) {
         case kRoomPreferences:
             StepPreferences(self);
             break;

@@ -44,8 +44,8 @@ bool DialogRoom(double room) {
         if (room == dialog) return true;
     return false;
 }
-double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width", self)); }
-double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height", self)); }
+double RoomWidth(CInstance* self) { return Number(BuiltinVariable("room_width"_held, self)); }
+double RoomHeight(CInstance* self) { return Number(BuiltinVariable("room_height"_held, self)); }
 double Field(CInstance* self, const char* name) { return NumberField(self, name); }
 
 // min(hi, max(lo, v)): the upper bound wins when lo > hi.
@@ -298,7 +298,7 @@ ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& r
 
 // Drag move: the window follows the pointer, or its size does.
 ZVRValue& ktl_Object_ob_window_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double mid = ButtonHeight();
     if (FlagField(self, "dragging"_held)) {
         const double w = Field(self, "w");

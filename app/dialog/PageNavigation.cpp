@@ -50,8 +50,8 @@ void SleepOthers(CInstance* window) {
                              FieldOf(window, "button_1"_held), FieldOf(window, "page_scrollbar_id"_held)};
     std::vector<ZVRValue> sleeping;
     ForEachWith(Num(kAllInstances), [&](CInstance* other) {
-        if (Truthy(BuiltinVariable("persistent", other))) return;
-        if (Number(BuiltinVariable("object_index", other), -1) == kObjectGestures) return;
+        if (Truthy(BuiltinVariable("persistent"_held, other))) return;
+        if (Number(BuiltinVariable("object_index"_held, other), -1) == kObjectGestures) return;
         const ZVRValue id = Me(other);
         for (const ZVRValue& kept : keep)
             if (InstanceOf(kept) == other) return;

@@ -250,7 +250,7 @@ void SleepOutOfView(CInstance* window, const std::string& shown, double top, dou
     for (const ZVRValue& id : PreferencesPageControls(window, shown)) {
         CInstance* c = InstanceOf(id);
         if (!c) continue;
-        const bool picker = Number(BuiltinVariable("object_index", c), -1) == kObjectTimePicker;
+        const bool picker = Number(BuiltinVariable("object_index"_held, c), -1) == kObjectTimePicker;
         const double y = Get(c, "y"), h = picker ? Get(c, "h_min") : Get(c, "h");
         const bool inView = (picker && Get(c, "mode") > 0) || (y >= top && y + h <= bottom);
         Call(inView ? g_Func_instance_activate_object : g_Func_instance_deactivate_object, {id}, window);

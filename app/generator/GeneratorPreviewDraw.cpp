@@ -62,7 +62,8 @@ struct List {
     // The pointer over the list and within the surface rectangle.
     bool PointerIn(double x1, double y1, double x2, double y2) const {
         if (!inside) return false;
-        const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+        const double mx = Number(BuiltinVariable("mouse_x"_held, self)),
+                     my = Number(BuiltinVariable("mouse_y"_held, self));
         return mx >= x + x1 && mx <= x + x2 && my >= y + y1 && my <= y + y2;
     }
     std::string AsText(const ZVRValue& v) const {

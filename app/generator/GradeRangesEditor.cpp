@@ -141,7 +141,7 @@ std::vector<Icon> Icons(CInstance* self) {
 
 bool PointerOver(CInstance* self, const Icon& icon) {
     const double e = Line();
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     return ZVNumbersGreaterEqual(mx, icon.left) && ZVNumbersLessEqual(mx, icon.left + e) &&
            ZVNumbersGreaterEqual(my, icon.top) && ZVNumbersLessEqual(my, icon.top + e);
 }

@@ -219,7 +219,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_24) {
     const double start = NumberField(self, "start_date"_held), end = NumberField(self, "end_date"_held);
     if (FlagField(self, "change_start"_held)) {
         const double day = std::min(pointer.day, end);
-        if (pointer.fromGrid && Truthy(BuiltinVariable("debug_mode"))) {
+        if (pointer.fromGrid && Truthy(BuiltinVariable("debug_mode"_held))) {
             const std::string line = TextOf(Call(g_Func_string, {Num(start)})) + " " +
                                      TextOf(Call(g_Func_string, {Call(g_Func_random, {Num(1)})}));
             RunScript(ktl_Script_sc_show_debug_message, self, {Text(line)});

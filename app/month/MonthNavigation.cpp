@@ -53,7 +53,7 @@ bool OverShownSidebar(double mx, double my) {
     const double left = NumberField(sidebar, "x"_held) - kSidebarBand;
     const double width = Number(Global("ob_calendar_course_selector_width"_held));
     return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= Number(Global("event_height_max"_held)) &&
-           my <= Number(BuiltinVariable("room_height"));
+           my <= Number(BuiltinVariable("room_height"_held));
 }
 
 int DaysIn(int year, int month) {

@@ -55,7 +55,9 @@ bool Exists(const ZVRValue& instance) {
     return InstanceExists(instance);
 }
 
-int ObjectOf(CInstance* instance) { return instance ? int(Number(BuiltinVariable("object_index", instance), -1)) : -1; }
+int ObjectOf(CInstance* instance) {
+    return instance ? int(Number(BuiltinVariable("object_index"_held, instance), -1)) : -1;
+}
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
@@ -73,37 +75,38 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     (void)other, (void)argc, (void)args;
     using namespace tovarin::daysview;
     const double row = GlobalNumber("event_height_max");
-    Set(self, "header_h", Num(kHeaderRows * row));
-    Set(self, "w", Num(kStartWidth));
-    Set(self, "h", Num(kStartHeight));
-    Set(self, "x", Num(kStartX));
-    Set(self, "y", Num(row + kHeaderRows * row));
-    Set(self, "surface", Num(-1));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "header_h"_held, Num(kHeaderRows * row));
+    Set(self, "w"_held, Num(kStartWidth));
+    Set(self, "h"_held, Num(kStartHeight));
+    Set(self, "x"_held, Num(kStartX));
+    Set(self, "y"_held, Num(row + kHeaderRows * row));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     CInstance* persistent = FirstInstance(kObjectPersistent);
-    Set(self, "view_start_date", Num(FirstCellDay(NumberField(persistent, "view_date"_held))));
-    Set(self, "items_max_shown", Num(std::floor((kStartHeight / 6 - row) / (GlobalNumber("event_height_min") + 2))));
-    Set(self, "event_list", Call(g_Func_ds_grid_create, {Num(2), Num(kEventListRows)}));
-    Set(self, "calendar_fill", Zeros());
-    Set(self, "calendar_overflow_count", Zeros());
-    Set(self, "show_day_selection", ZVRValue::Bool(true));
-    Set(self, "mouse_still_down", ZVRValue::Bool(false));
-    Set(self, "original_date", Num(0));
-    Set(self, "event_counter", Num(0));
-    Set(self, "dragging", Num(-1));
-    Set(self, "show_more", Num(kNoCell));
-    Set(self, "only_redraw", ZVRValue::Bool(false));
+    Set(self, "view_start_date"_held, Num(FirstCellDay(NumberField(persistent, "view_date"_held))));
+    Set(self, "items_max_shown"_held,
+        Num(std::floor((kStartHeight / 6 - row) / (GlobalNumber("event_height_min") + 2))));
+    Set(self, "event_list"_held, Call(g_Func_ds_grid_create, {Num(2), Num(kEventListRows)}));
+    Set(self, "calendar_fill"_held, Zeros());
+    Set(self, "calendar_overflow_count"_held, Zeros());
+    Set(self, "show_day_selection"_held, ZVRValue::Bool(true));
+    Set(self, "mouse_still_down"_held, ZVRValue::Bool(false));
+    Set(self, "original_date"_held, Num(0));
+    Set(self, "event_counter"_held, Num(0));
+    Set(self, "dragging"_held, Num(-1));
+    Set(self, "show_more"_held, Num(kNoCell));
+    Set(self, "only_redraw"_held, ZVRValue::Bool(false));
     const ZVRValue me = Me(self);
     for (int panel : {kObjectEventDetails, kObjectCourseEventDetails})
         ForEachInstance(panel, [&](const ZVRValue& details) {
-            SetInstanceVariable(details, "object", me);
-            SetInstanceVariable(details, "object_window", Num(kObjectMonthDayWindow));
+            SetInstanceVariable(details, "object"_held, me);
+            SetInstanceVariable(details, "object_window"_held, Num(kObjectMonthDayWindow));
         });
-    ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) { SetInstanceVariable(sidebar, "object", me); });
+    ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) { SetInstanceVariable(sidebar, "object"_held, me); });
     const double x = kStartX + kStartWidth, y = Get(me, "y");
-    Set(self, "today_id", MakeTextButton(self, x, y, kControlLayer, "Today"));
-    Set(self, "back_id", MakeImageButton(self, x, y, kControlLayer, kSpriteBack));
-    Set(self, "forward_id", MakeImageButton(self, x, y, kControlLayer, kSpriteForward));
+    Set(self, "today_id"_held, MakeTextButton(self, x, y, kControlLayer, "Today"));
+    Set(self, "back_id"_held, MakeImageButton(self, x, y, kControlLayer, kSpriteBack));
+    Set(self, "forward_id"_held, MakeImageButton(self, x, y, kControlLayer, kSpriteForward));
     RunScript(ktl_Script_sc_rm_calendar_month_arrange_objects, self);
     Call(g_Func_event_user, {Num(kUserEventBuildSpans)}, self);
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});

@@ -123,7 +123,7 @@ ZVRValue KeepSurface(CInstance* self) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
         SetFlag(self, "update", true);
     } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
@@ -144,26 +144,26 @@ double Clamp(double v, double low, double high) { return std::min(std::max(v, lo
 
 ZVRValue& ktl_Object_ob_color_picker_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double line = LineHeight();
-    Set(self, "hue", Num(0));
-    Set(self, "saturation", Num(kScale));
-    Set(self, "value", Num(kScale));
-    Set(self, "value_min", Num(kDefaultValueMin));
-    Set(self, "secondary_value", Num(kOneBar));
+    Set(self, "hue"_held, Num(0));
+    Set(self, "saturation"_held, Num(kScale));
+    Set(self, "value"_held, Num(kScale));
+    Set(self, "value_min"_held, Num(kDefaultValueMin));
+    Set(self, "secondary_value"_held, Num(kOneBar));
     SetFlag(self, "change", false);
     SetFlag(self, "primary_change", false);
     SetFlag(self, "secondary_change", false);
-    Set(self, "w", Num(kDefaultWidth));
-    Set(self, "h_bar", Num(line));
-    Set(self, "h", Num(line));
-    Set(self, "d", Num(line + kKnobExtra));
-    Set(self, "color_background", Global("primary"_held));
-    Set(self, "alpha", Num(1));
+    Set(self, "w"_held, Num(kDefaultWidth));
+    Set(self, "h_bar"_held, Num(line));
+    Set(self, "h"_held, Num(line));
+    Set(self, "d"_held, Num(line + kKnobExtra));
+    Set(self, "color_background"_held, Global("primary"_held));
+    Set(self, "alpha"_held, Num(1));
     SetFlag(self, "update", true);
     SetFlag(self, "hover", false);
-    Set(self, "surface", Call(g_Func_surface_create, {Num(1), Num(1)}, self));
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "surface"_held, Call(g_Func_surface_create, {Num(1), Num(1)}, self));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
     return result;
 }
 
@@ -195,12 +195,12 @@ ZVRValue& ktl_Object_ob_color_picker_Mouse_53(CInstance* self, CInstance*, ZVRVa
 // press's own step included, so a click moves the knob at once).
 ZVRValue& ktl_Object_ob_color_picker_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Flag(self, "primary_change")) {
-        Set(self, "hue", Num(Clamp(PointerFraction(self) * kScale, 0, kScale)));
+        Set(self, "hue"_held, Num(Clamp(PointerFraction(self) * kScale, 0, kScale)));
         SetFlag(self, "update", true);
     }
     if (Flag(self, "secondary_change")) {
         const double low = NumberField(self, "value_min"_held);
-        Set(self, "value", Num(Clamp(low + PointerFraction(self) * (kScale - low), low, kScale)));
+        Set(self, "value"_held, Num(Clamp(low + PointerFraction(self) * (kScale - low), low, kScale)));
         SetFlag(self, "update", true);
     }
     return result;
@@ -232,8 +232,8 @@ ZVRValue& ktl_Object_ob_color_picker_Draw_0(CInstance* self, CInstance*, ZVRValu
     const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
     CInstance* host = InstanceExists(hostId, self) ? InstanceOf(hostId) : nullptr;
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
+    Set(self, "draw_to_surface_x"_held, Num(host ? -NumberField(host, "x"_held) : 0));
+    Set(self, "draw_to_surface_y"_held, Num(host ? -NumberField(host, "y"_held) : 0));
     SetAlpha(self, NumberField(self, "alpha"_held));
     Call(g_Func_draw_surface,
          {surface, Num(NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held)),

@@ -95,23 +95,23 @@ int OpenPositionUnder(CInstance* menu, double mx, double my) {
 }  // namespace tovarin::pickers
 
 ZVRValue& ktl_Object_ob_context_menu_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "context_menu", Array({}));
-    Set(self, "context_menu_right", Array({}));
-    Set(self, "context_menu_path", Array({Num(0)}));
-    Set(self, "context_menu_path_new", Array({Num(0)}));
-    Set(self, "context_menu_path_new_2", Array({Num(0)}));
-    Set(self, "context_menu_path_sizes", Array({}));
+    Set(self, "context_menu"_held, Array({}));
+    Set(self, "context_menu_right"_held, Array({}));
+    Set(self, "context_menu_path"_held, Array({Num(0)}));
+    Set(self, "context_menu_path_new"_held, Array({Num(0)}));
+    Set(self, "context_menu_path_new_2"_held, Array({Num(0)}));
+    Set(self, "context_menu_path_sizes"_held, Array({}));
     const double speed = Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self));
-    Set(self, "delay", Num(std::floor(speed / 4)));
-    Set(self, "color_accent", Num(Truthy(Global("dark_mode"_held)) ? kDarkAccent : kLightAccent));
-    Set(self, "parent", Num(kNoInstance));
-    Set(self, "destroy", ZVRValue::Bool(false));
-    Set(self, "smart_text_id", Num(kNoInstance));
-    Set(self, "w", Num(0));
-    Set(self, "h", Num(0));
+    Set(self, "delay"_held, Num(std::floor(speed / 4)));
+    Set(self, "color_accent"_held, Num(Truthy(Global("dark_mode"_held)) ? kDarkAccent : kLightAccent));
+    Set(self, "parent"_held, Num(kNoInstance));
+    Set(self, "destroy"_held, ZVRValue::Bool(false));
+    Set(self, "smart_text_id"_held, Num(kNoInstance));
+    Set(self, "w"_held, Num(0));
+    Set(self, "h"_held, Num(0));
     // An open chip drop-down would lie over the menu: close them all.
     ForEachInstance(kObjectSmartText,
-                    [](const ZVRValue& chip) { SetInstanceVariable(chip, "dropdown", ZVRValue::Bool(false)); });
+                    [](const ZVRValue& chip) { SetInstanceVariable(chip, "dropdown"_held, ZVRValue::Bool(false)); });
     return result;
 }
 
@@ -154,8 +154,8 @@ ZVRValue& ktl_Object_ob_context_menu_Other_10(CInstance* self, CInstance*, ZVRVa
 
     ZVRValue sizes = Array({});
     for (size_t i = 0; i < panels.size(); ++i) SetElement(sizes, int(i), Rectangle(panels[i]));
-    Set(self, "context_menu_right", right);
-    Set(self, "context_menu_path_sizes", sizes);
+    Set(self, "context_menu_right"_held, right);
+    Set(self, "context_menu_path_sizes"_held, sizes);
     return result;
 }
 
@@ -166,6 +166,6 @@ ZVRValue& ktl_Object_ob_context_menu_Alarm_0(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_context_menu_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue parent = FieldOf(self, "parent"_held);
-    if (InstanceExists(parent, self)) SetInstanceVariable(parent, "update", ZVRValue::Bool(true));
+    if (InstanceExists(parent, self)) SetInstanceVariable(parent, "update"_held, ZVRValue::Bool(true));
     return result;
 }

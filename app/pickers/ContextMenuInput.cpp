@@ -52,7 +52,7 @@ void SendCommand(CInstance* self, const char* flag) {
 // inside also cancels a close that is pending.
 void CloseFromOutside(CInstance* self) {
     const bool outside = OpenPositionUnder(self, MouseX(self), MouseY(self)) < 0;
-    Set(self, "destroy", ZVRValue::Bool(outside));
+    Set(self, "destroy"_held, ZVRValue::Bool(outside));
     if (outside) DestroySelf(self);
 }
 
@@ -62,7 +62,7 @@ ZVRValue& ktl_Object_ob_context_menu_Step_0(CInstance* self, CInstance*, ZVRValu
     if (FlagField(self, "destroy"_held) && ButtonReleased(self)) {
         const ZVRValue chip = FieldOf(self, "smart_text_id"_held);
         if (InstanceExists(chip, self)) {
-            SetInstanceVariable(chip, "dropdown", ZVRValue::Bool(true));
+            SetInstanceVariable(chip, "dropdown"_held, ZVRValue::Bool(true));
             if (CInstance* c = InstanceOf(chip)) Call(g_Func_event_user, {Num(kChipSettingsEvent)}, c);
         }
         DestroySelf(self);
@@ -99,7 +99,7 @@ ZVRValue& ktl_Object_ob_context_menu_Step_0(CInstance* self, CInstance*, ZVRValu
 }
 
 ZVRValue& ktl_Object_ob_context_menu_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "destroy", ZVRValue::Bool(true));
+    Set(self, "destroy"_held, ZVRValue::Bool(true));
     const double mx = MouseX(self), my = MouseY(self);
     const int position = OpenPositionUnder(self, mx, my);
     if (position < 0) {
@@ -114,7 +114,7 @@ ZVRValue& ktl_Object_ob_context_menu_Mouse_53(CInstance* self, CInstance*, ZVRVa
     const std::string right = TextOf(Element(Element(FieldOf(self, "context_menu_right"_held), menu), row));
 
     if (right == kSubmenuMark) {
-        Set(self, "destroy", ZVRValue::Bool(false));
+        Set(self, "destroy"_held, ZVRValue::Bool(false));
         SetAlarm(self, kTimer, 1);
         return result;
     }

@@ -143,10 +143,10 @@ void Rebuild(CInstance* self) { Call(g_Func_event_user, {Num(0)}, self); }
 // radii and two pixels.
 void Grab(CInstance* self, const Plot& plot, int slot, int index) {
     CInstance* gestures = tovarin::ui::Gestures();
-    Set(self, "selected", Num(index));
-    Set(self, "dragging", Num(slot));
-    Set(self, "x_offset", Num(NumberField(gestures, "start_pos_x"_held) - plot.PointX(index)));
-    Set(self, "y_offset", Num(NumberField(gestures, "start_pos_y"_held) - plot.PointY(index)));
+    Set(self, "selected"_held, Num(index));
+    Set(self, "dragging"_held, Num(slot));
+    Set(self, "x_offset"_held, Num(NumberField(gestures, "start_pos_x"_held) - plot.PointX(index)));
+    Set(self, "y_offset"_held, Num(NumberField(gestures, "start_pos_y"_held) - plot.PointY(index)));
     const double spacing = (plot.radius + 1) * 2;
     double low = 0, high = plot.w;
     for (int k = slot - 1; k >= 0; --k)
@@ -159,8 +159,8 @@ void Grab(CInstance* self, const Plot& plot, int slot, int index) {
             high = plot.SlotX(k) - spacing;
             break;
         }
-    Set(self, "min_x", Num(low));
-    Set(self, "max_x", Num(high));
+    Set(self, "min_x"_held, Num(low));
+    Set(self, "max_x"_held, Num(high));
 }
 
 // The four emphasis circles around a point.
@@ -266,30 +266,30 @@ void DrawRemovalZone(CInstance* self, const Plot& plot, const ZVRValue& accent, 
 ZVRValue& ktl_Object_ob_path_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue path = Call(g_Func_path_add, {}, self);
     RunScript(ktl_Script_sc_path_setup, self, {path});
-    Set(self, "path", path);
-    Set(self, "points_max", Num(kSlotCount));
+    Set(self, "path"_held, path);
+    Set(self, "points_max"_held, Num(kSlotCount));
     ZVRValue grid;
     ZVKTL_ds_grid_create(grid, 2, int(kSlotCount));
     for (int i = 0; i < kSlotCount; ++i) {
         ZVKTL_ds_grid_set(int(Number(grid)), kColumnX, i, Num(kEmptySlot));
         ZVKTL_ds_grid_set(int(Number(grid)), kColumnY, i, Num(0));
     }
-    Set(self, "points", grid);
-    Set(self, "w", Num(kDefaultWidth));
-    Set(self, "h", Global("skew_h"_held));
-    Set(self, "radius", Num(kDefaultRadius));
-    Set(self, "selected", Num(kNone));
-    Set(self, "dragging", Num(kNone));
-    Set(self, "x_offset", Num(0));
-    Set(self, "y_offset", Num(0));
-    Set(self, "min_x", Num(0));
-    Set(self, "max_x", Num(0));
-    Set(self, "y_axis", Text(""));
-    Set(self, "x_axis_start", Text(""));
-    Set(self, "x_axis_middle", Text(""));
-    Set(self, "x_axis_end", Text(""));
-    Set(self, "x_axis_ticks", Num(1));
-    Set(self, "color_accent", Global("accent"_held));
+    Set(self, "points"_held, grid);
+    Set(self, "w"_held, Num(kDefaultWidth));
+    Set(self, "h"_held, Global("skew_h"_held));
+    Set(self, "radius"_held, Num(kDefaultRadius));
+    Set(self, "selected"_held, Num(kNone));
+    Set(self, "dragging"_held, Num(kNone));
+    Set(self, "x_offset"_held, Num(0));
+    Set(self, "y_offset"_held, Num(0));
+    Set(self, "min_x"_held, Num(0));
+    Set(self, "max_x"_held, Num(0));
+    Set(self, "y_axis"_held, Text(""));
+    Set(self, "x_axis_start"_held, Text(""));
+    Set(self, "x_axis_middle"_held, Text(""));
+    Set(self, "x_axis_end"_held, Text(""));
+    Set(self, "x_axis_ticks"_held, Num(1));
+    Set(self, "color_accent"_held, Global("accent"_held));
     Rebuild(self);
     return result;
 }
@@ -315,7 +315,7 @@ ZVRValue& ktl_Object_ob_path_Other_10(CInstance* self, CInstance*, ZVRValue& res
 // free) and grabs that.
 ZVRValue& ktl_Object_ob_path_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
-    Set(self, "selected", Num(kNone));
+    Set(self, "selected"_held, Num(kNone));
     const Plot plot(self);
     const double mx = MouseX(self), my = MouseY(self), reach = plot.Reach();
     if (!Between(plot.x - reach, mx, plot.x + plot.w + reach) || !Between(plot.y - reach, my, plot.y + plot.h + reach))
@@ -381,8 +381,8 @@ ZVRValue& ktl_Object_ob_path_Mouse_56(CInstance* self, CInstance*, ZVRValue& res
             }
         }
     }
-    if (NumberField(self, "dragging"_held, kNone) != kNone) Set(self, "selected", Num(kNone));
-    Set(self, "dragging", Num(kNone));
+    if (NumberField(self, "dragging"_held, kNone) != kNone) Set(self, "selected"_held, Num(kNone));
+    Set(self, "dragging"_held, Num(kNone));
     return result;
 }
 
@@ -390,7 +390,7 @@ ZVRValue& ktl_Object_ob_path_Mouse_56(CInstance* self, CInstance*, ZVRValue& res
 // sets its value to 0 and keeps it selected; only the first point in reach
 // is considered. It also ends the grab its second press began.
 ZVRValue& ktl_Object_ob_path_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "selected", Num(kNone));
+    Set(self, "selected"_held, Num(kNone));
     const Plot plot(self);
     const double mx = MouseX(self), my = MouseY(self);
     if (!Between(plot.x - kDoubleClickMargin, mx, plot.x + plot.w + kDoubleClickMargin) ||
@@ -402,8 +402,8 @@ ZVRValue& ktl_Object_ob_path_Other_22(CInstance* self, CInstance*, ZVRValue& res
             continue;
         const int index = plot.PathIndexAt(plot.SlotX(i));
         if (index != kNone) {
-            Set(self, "selected", Num(index));
-            Set(self, "dragging", Num(kNone));
+            Set(self, "selected"_held, Num(index));
+            Set(self, "dragging"_held, Num(kNone));
             plot.SetSlot(i, kColumnY, 0);
             Rebuild(self);
         }

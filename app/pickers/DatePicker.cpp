@@ -73,8 +73,8 @@ bool MayStepForward(CInstance* self) {
 // the 29th to 31st would pass over a shorter month (31 January to 3 March)
 // or stay in the same one (31 March back to 3 March).
 void StepMonth(CInstance* self, int months) {
-    Set(self, "view_date", Num(tovarin::core::StepLocalMonths(NumberField(self, "view_date"_held), months)));
-    Set(self, "update", Yes());
+    Set(self, "view_date"_held, Num(tovarin::core::StepLocalMonths(NumberField(self, "view_date"_held), months)));
+    Set(self, "update"_held, Yes());
 }
 
 bool WithinLimits(CInstance* self, double day) {
@@ -138,7 +138,7 @@ void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
 
 void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
     const double first = FirstCellOf(NumberField(self, "view_date"_held));
-    Set(self, "view_start_date", Num(first));
+    Set(self, "view_start_date"_held, Num(first));
     if (!Truthy(Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)}, self))) return;
     Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
     const double mx = MouseX(self), my = MouseY(self);
@@ -255,32 +255,32 @@ ZVRValue& ktl_Object_ob_date_picker_Create_0(CInstance* self, CInstance*, ZVRVal
     const double line = G("event_height_max");
     const double fieldW = Number(Call(g_Func_string_width, {Text(kWidestDate)}, self));
     const double w = fieldW * kDropdownWidthPerField;
-    Set(self, "w_min", Num(fieldW));
-    Set(self, "h_min", Num(line));
-    Set(self, "w", Num(w));
-    Set(self, "h", Num(w - line));
-    Set(self, "h_gap", Num(kFieldGap));
-    Set(self, "date", Global("today"_held));
-    Set(self, "date_min", Num(kNoLimit));
-    Set(self, "date_max", Num(kNoLimit));
-    Set(self, "view_start_date", Num(0));
-    Set(self, "color", Global("primary"_held));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "surface", Num(-1));
-    Set(self, "update", ZVRValue::Bool(false));
-    Set(self, "mode", Num(0));
-    Set(self, "allow_no_date", ZVRValue::Bool(false));
-    Set(self, "allow_no_date_value", ZVRValue::Bool(false));
-    Set(self, "allow_no_date_text", Text(""));
-    Set(self, "draw_to_surface", Num(kNoInstance));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "change", ZVRValue::Bool(false));
-    Set(self, "mouse_hover", ZVRValue::Bool(false));
-    Set(self, "header_h", Num(line * kHeaderLines));
-    Set(self, "view_date", Num(0));
-    Set(self, "dropdown_changed_to_down", ZVRValue::Bool(false));
-    Set(self, "dropdown_changed_to_up", ZVRValue::Bool(false));
+    Set(self, "w_min"_held, Num(fieldW));
+    Set(self, "h_min"_held, Num(line));
+    Set(self, "w"_held, Num(w));
+    Set(self, "h"_held, Num(w - line));
+    Set(self, "h_gap"_held, Num(kFieldGap));
+    Set(self, "date"_held, Global("today"_held));
+    Set(self, "date_min"_held, Num(kNoLimit));
+    Set(self, "date_max"_held, Num(kNoLimit));
+    Set(self, "view_start_date"_held, Num(0));
+    Set(self, "color"_held, Global("primary"_held));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "update"_held, ZVRValue::Bool(false));
+    Set(self, "mode"_held, Num(0));
+    Set(self, "allow_no_date"_held, ZVRValue::Bool(false));
+    Set(self, "allow_no_date_value"_held, ZVRValue::Bool(false));
+    Set(self, "allow_no_date_text"_held, Text(""));
+    Set(self, "draw_to_surface"_held, Num(kNoInstance));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "change"_held, ZVRValue::Bool(false));
+    Set(self, "mouse_hover"_held, ZVRValue::Bool(false));
+    Set(self, "header_h"_held, Num(line * kHeaderLines));
+    Set(self, "view_date"_held, Num(0));
+    Set(self, "dropdown_changed_to_down"_held, ZVRValue::Bool(false));
+    Set(self, "dropdown_changed_to_up"_held, ZVRValue::Bool(false));
     return result;
 }
 
@@ -322,10 +322,10 @@ ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRVal
         if (g.InGrid(mx, my)) {
             const ZVRValue previous = FieldOf(self, "date"_held);
             const double day = NumberField(self, "view_start_date"_held) + g.CellAt(mx, my);
-            Set(self, "date", WithinLimits(self, day) ? Num(day) : previous);
-            Set(self, "allow_no_date_value", ZVRValue::Bool(false));
-            Set(self, "change", Yes());
-            Set(self, "update", Yes());
+            Set(self, "date"_held, WithinLimits(self, day) ? Num(day) : previous);
+            Set(self, "allow_no_date_value"_held, ZVRValue::Bool(false));
+            Set(self, "change"_held, Yes());
+            Set(self, "update"_held, Yes());
         } else if (g.InPreviousArrow(mx, my)) {
             if (!MayStepBack(self)) return result;
             StepMonth(self, -1);
@@ -333,20 +333,20 @@ ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRVal
             if (!MayStepForward(self)) return result;
             StepMonth(self, 1);
         } else if (FlagField(self, "allow_no_date"_held) && g.InNoDateRow(mx, my)) {
-            Set(self, "allow_no_date_value", Yes());
-            Set(self, "change", Yes());
-            Set(self, "update", Yes());
+            Set(self, "allow_no_date_value"_held, Yes());
+            Set(self, "change"_held, Yes());
+            Set(self, "update"_held, Yes());
         } else if (!g.InDropdown(mx, my) && !g.InField(mx, my)) {
-            Set(self, "mode", Num(0));
-            Set(self, "dropdown_changed_to_up", Yes());
+            Set(self, "mode"_held, Num(0));
+            Set(self, "dropdown_changed_to_up"_held, Yes());
         }
     }
     if (PointerOnField(self, g)) {
         const double mode = 1 - NumberField(self, "mode"_held);
-        Set(self, "mode", Num(mode));
+        Set(self, "mode"_held, Num(mode));
         Set(self, mode == 1 ? "dropdown_changed_to_down" : "dropdown_changed_to_up", Yes());
-        Set(self, "view_date", FieldOf(self, "date"_held));
-        Set(self, "update", Yes());
+        Set(self, "view_date"_held, FieldOf(self, "date"_held));
+        Set(self, "update"_held, Yes());
     }
     return result;
 }
@@ -365,21 +365,21 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
         }
     }
     const double ox = host ? -NumberField(host, "x"_held) : 0, oy = host ? -NumberField(host, "y"_held) : 0;
-    Set(self, "draw_to_surface_x", Num(ox));
-    Set(self, "draw_to_surface_y", Num(oy));
+    Set(self, "draw_to_surface_x"_held, Num(ox));
+    Set(self, "draw_to_surface_y"_held, Num(oy));
 
     const DatePickerGeometry g = GeometryOf(self);
     const double mx = MouseX(self), my = MouseY(self);
     const bool open = NumberField(self, "mode"_held) == 1, noDateRow = FlagField(self, "allow_no_date"_held);
     if (open && !SurfaceExists(FieldOf(self, "surface"_held))) {
-        Set(self, "surface", Call(g_Func_surface_create, {Num(g.w), Num(g.h)}, self));
-        Set(self, "update", Yes());
+        Set(self, "surface"_held, Call(g_Func_surface_create, {Num(g.w), Num(g.h)}, self));
+        Set(self, "update"_held, Yes());
     }
-    if (open && g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", Yes());
+    if (open && g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover"_held, Yes());
     if (open && (FlagField(self, "mouse_hover"_held) || FlagField(self, "update"_held))) {
         RedrawDropdown(self, g);
-        Set(self, "update", ZVRValue::Bool(false));
-        if (!g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", ZVRValue::Bool(false));
+        Set(self, "update"_held, ZVRValue::Bool(false));
+        if (!g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover"_held, ZVRValue::Bool(false));
     }
 
     const ZVRValue accent = FieldOf(self, "color_accent"_held);
@@ -413,7 +413,7 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
         Highlight(self, x, y, x + g.fieldW, y + g.fieldH);
         if (host && InstanceExists(Num(kObjectCourseEditor), self))
             ForEachInstance(kObjectCourseEditor,
-                            [](const ZVRValue& editor) { SetInstanceVariable(editor, "update", Yes()); });
+                            [](const ZVRValue& editor) { SetInstanceVariable(editor, "update"_held, Yes()); });
     }
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     if (host) Call(g_Func_surface_reset_target, {}, self);

@@ -70,9 +70,9 @@ void Print(CInstance* self) { RunScript(ktl_Script_sc_print, self); }
 }  // namespace
 
 ZVRValue& ktl_Object_ob_toolbar_icons_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue layer = BuiltinVariable("layer", self);
-    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - kStepsAboveLayer));
-    Set(self, "menu", Num(0));
+    const ZVRValue layer = BuiltinVariable("layer"_held, self);
+    Set(self, "depth"_held, Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - kStepsAboveLayer));
+    Set(self, "menu"_held, Num(0));
     if (MainRoom(CurrentRoom(self))) {
         ZVRValue menu = Array({}), names = Array({}), slots = Array({});
         int i = 0;
@@ -82,13 +82,13 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Create_0(CInstance* self, CInstance*, ZVRV
             SetElement(slots, i, Num(entry.slot));
             ++i;
         }
-        Set(self, "menu", menu);
-        Set(self, "menu_name", names);
-        Set(self, "menu_x", slots);
+        Set(self, "menu"_held, menu);
+        Set(self, "menu_name"_held, names);
+        Set(self, "menu_x"_held, slots);
     }
-    Set(self, "selected", Text(""));
-    Set(self, "w", Num(Number(BuiltinVariable("room_width", self)) * 2 / 3));
-    Set(self, "h", Num(2 * LineHeight()));
+    Set(self, "selected"_held, Text(""));
+    Set(self, "w"_held, Num(Number(BuiltinVariable("room_width"_held, self)) * 2 / 3));
+    Set(self, "h"_held, Num(2 * LineHeight()));
     return result;
 }
 
@@ -107,10 +107,10 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Keyboard_17(CInstance* self, CInstance*, Z
 // A press picks the first square under the pointer and runs its entry.
 ZVRValue& ktl_Object_ob_toolbar_icons_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
-    Set(self, "selected", Text(""));
+    Set(self, "selected"_held, Text(""));
     for (int i = 0; i < EntryCount(self); ++i)
         if (PointerOn(self, i)) {
-            Set(self, "selected", Element(FieldOf(self, "menu_name"_held), i));
+            Set(self, "selected"_held, Element(FieldOf(self, "menu_name"_held), i));
             break;
         }
     if (!TextOf(FieldOf(self, "selected"_held)).empty()) Call(g_Func_event_user, {Num(0)}, self);
@@ -140,7 +140,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRV
 // come in Draw End, where they lie over the menu bar's row.
 ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
-    const double right = x + Number(BuiltinVariable("room_width", self));
+    const double right = x + Number(BuiltinVariable("room_width"_held, self));
     SetColour(self, Global("primary"_held));
     FillRectangle(self, x, y, right, y + h);
     SetColour(self, Num(kLightGrey));

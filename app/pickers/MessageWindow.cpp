@@ -48,21 +48,21 @@ void Fill(CInstance* self, double x1, double y1, double x2, double y2) {
 void SetFrameDefaults(CInstance* self) {
     const double line = G("event_height_max");
     const double w = line * kWidthLines, h = line * kHeightLines + Mid() * 2 + kHeightExtra;
-    Set(self, "w", Num(w));
-    Set(self, "h", Num(h));
-    Set(self, "x", Num((Number(BuiltinVariable("room_width", self)) - w) / 2));
-    Set(self, "y", Num((Number(BuiltinVariable("room_height", self)) - h) / 2));
-    Set(self, "color", Global("accent"_held));
-    Set(self, "title", Text("Tovarin"));
-    Set(self, "text", Text(""));
+    Set(self, "w"_held, Num(w));
+    Set(self, "h"_held, Num(h));
+    Set(self, "x"_held, Num((Number(BuiltinVariable("room_width"_held, self)) - w) / 2));
+    Set(self, "y"_held, Num((Number(BuiltinVariable("room_height"_held, self)) - h) / 2));
+    Set(self, "color"_held, Global("accent"_held));
+    Set(self, "title"_held, Text("Tovarin"));
+    Set(self, "text"_held, Text(""));
 }
 
 ZVRValue MakeWindowButton(CInstance* self, const char* caption) {
     const ZVRValue button =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectButton)}, self);
-    SetInstanceVariable(button, "text", Text(caption));
-    SetInstanceVariable(button, "h", Global("height_mid"_held));
-    SetInstanceVariable(button, "draw_to_surface", Me(self));
+    SetInstanceVariable(button, "text"_held, Text(caption));
+    SetInstanceVariable(button, "h"_held, Global("height_mid"_held));
+    SetInstanceVariable(button, "draw_to_surface"_held, Me(self));
     return button;
 }
 
@@ -76,7 +76,7 @@ bool BeginWindowRedraw(CInstance* self, double bodyY) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (!SurfaceExists(surface)) {
         surface = MakeWindowSurface(self);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
     } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
     }
@@ -123,7 +123,8 @@ void EndWindowRedraw(CInstance* self) {
 void DimAndPresent(CInstance* self) {
     Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Call(g_Func_draw_set_alpha, {Num(kDimAlpha)}, self);
-    Fill(self, 0, 0, Number(BuiltinVariable("room_width", self)), Number(BuiltinVariable("room_height", self)));
+    Fill(self, 0, 0, Number(BuiltinVariable("room_width"_held, self)),
+         Number(BuiltinVariable("room_height"_held, self)));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) return;
@@ -143,28 +144,28 @@ bool StartTitleDrag(CInstance* self) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held),
                  mid = Mid();
     if (!(Between(x, sx, x + w - mid) && Between(y, sy, y + mid))) return false;
-    Set(self, "dragging", ZVRValue::Bool(true));
-    Set(self, "x_offset", Num(sx - x));
-    Set(self, "y_offset", Num(sy - y));
+    Set(self, "dragging"_held, ZVRValue::Bool(true));
+    Set(self, "x_offset"_held, Num(sx - x));
+    Set(self, "y_offset"_held, Num(sy - y));
     return true;
 }
 
 bool MoveDraggedWindow(CInstance* self) {
     if (!FlagField(self, "dragging"_held)) return false;
     const double w = NumberField(self, "w"_held);
-    const double roomW = Number(BuiltinVariable("room_width", self));
-    const double roomH = Number(BuiltinVariable("room_height", self));
+    const double roomW = Number(BuiltinVariable("room_width"_held, self));
+    const double roomH = Number(BuiltinVariable("room_height"_held, self));
     // Clamped as `clamp` does: the high end wins when the range is empty.
     auto clampTo = [](double v, double lo, double hi) { return std::min(std::max(v, lo), hi); };
-    Set(self, "x",
+    Set(self, "x"_held,
         Num(clampTo(MouseX(self) - NumberField(self, "x_offset"_held), kDragKeepOnScreen - w,
                     roomW - kDragKeepOnScreen)));
-    Set(self, "y",
+    Set(self, "y"_held,
         Num(clampTo(MouseY(self) - NumberField(self, "y_offset"_held), G("event_height_max"), roomH - Mid())));
     return true;
 }
 
-void EndDrag(CInstance* self) { Set(self, "dragging", ZVRValue::Bool(false)); }
+void EndDrag(CInstance* self) { Set(self, "dragging"_held, ZVRValue::Bool(false)); }
 
 void FreeWindowSurface(CInstance* self) {
     const ZVRValue surface = FieldOf(self, "surface"_held);

@@ -54,7 +54,7 @@ void InsertNumbering(CInstance* menu, const std::string& code) {
     // The chip comes with its parent, its code, its title and the title's
     // width in the field's font.
     const ZVRValue chip = tovarin::text::CreateSmartTextChip(parent, Text(code));
-    Set(menu, "smart_text_id", chip);
+    Set(menu, "smart_text_id"_held, chip);
 
     const bool single = ZVNumbersEqual(NumberField(field, "object_index"_held, -1), kObjectTextLine);
     const char* variable = single ? "text_actual" : "text";
@@ -65,13 +65,13 @@ void InsertNumbering(CInstance* menu, const std::string& code) {
             Call(g_Func_string_delete, {text, Num(std::min(anchor, caret) + 1), Num(std::fabs(caret - anchor))}, field);
         anchor = std::min(anchor, caret);
     }
-    const std::string placeholder = TextOf(InstanceVariable(chip, "title"));
+    const std::string placeholder = TextOf(InstanceVariable(chip, "title"_held));
     text = Call(g_Func_string_insert, {Text(placeholder), text, Num(anchor + 1)}, field);
     anchor += Number(Call(g_Func_string_length, {Text(placeholder)}, field));
-    Set(field, "cursor_position_1", Num(anchor));
-    Set(field, "cursor_position_2", Num(anchor));
-    Set(field, "active", ZVRValue::Bool(true));
-    Set(field, "change", ZVRValue::Bool(true));
+    Set(field, "cursor_position_1"_held, Num(anchor));
+    Set(field, "cursor_position_2"_held, Num(anchor));
+    Set(field, "active"_held, ZVRValue::Bool(true));
+    Set(field, "change"_held, ZVRValue::Bool(true));
     Set(field, variable, text);
 }
 

@@ -122,7 +122,7 @@ void Publish(CInstance* self) {
 // ---- shift --------------------------------------------------------------------------
 
 void SetPickerDate(const ZVRValue& picker, const ZVRValue& date) {
-    if (Exists(picker)) SetInstanceVariable(picker, "date", date);
+    if (Exists(picker)) SetInstanceVariable(picker, "date"_held, date);
 }
 
 // Every dated item, the course's first and last day and their pickers move
@@ -141,12 +141,12 @@ void ShiftDates(double days) {
             SetElement(list, i, row);
             SetPickerDate(Element(pickers, i), moved);
         }
-        Set(editor, "list", list);
+        Set(editor, "list"_held, list);
         const ZVRValue start = Num(NumberField(editor, "course_start"_held) + days);
-        Set(editor, "course_start", start);
+        Set(editor, "course_start"_held, start);
         SetPickerDate(TabWidget("course_start_id"), start);
         const ZVRValue end = Num(NumberField(editor, "course_end"_held) + days);
-        Set(editor, "course_end", end);
+        Set(editor, "course_end"_held, end);
         SetPickerDate(TabWidget("course_end_id"), end);
         Call(g_Func_event_user, {Num(kEditorRebuildRows)}, editor);
     });
@@ -186,20 +186,20 @@ void RemoveFromLibrary(CInstance* self) {
                      {grid, grid, Num(0), Num(at + 1), Num(width - 1), Num(height - 1), Num(0), Num(at)}, self);
                 Call(g_Func_ds_grid_resize, {grid, Num(width), Num(height - 1)}, self);
                 const ZVRValue search = FieldOf(viewer, "search_id"_held);
-                if (Exists(search)) SetInstanceVariable(search, "change", ZVRValue::Bool(true));
+                if (Exists(search)) SetInstanceVariable(search, "change"_held, ZVRValue::Bool(true));
             }
         }
         ForEachInstance(kObjectCoursePreview, [&](const ZVRValue& preview) {
-            SetInstanceVariable(preview, "library_download", Text(""));
-            SetInstanceVariable(preview, "list", Num(0));
-            SetInstanceVariable(preview, "dropdown", Num(0));
-            SetInstanceVariable(preview, "update", ZVRValue::Bool(true));
+            SetInstanceVariable(preview, "library_download"_held, Text(""));
+            SetInstanceVariable(preview, "list"_held, Num(0));
+            SetInstanceVariable(preview, "dropdown"_held, Num(0));
+            SetInstanceVariable(preview, "update"_held, ZVRValue::Bool(true));
         });
         const ZVRValue removeButton = TabWidget("delete_button_id");
-        if (Exists(removeButton)) SetInstanceVariable(removeButton, "disabled", ZVRValue::Bool(true));
+        if (Exists(removeButton)) SetInstanceVariable(removeButton, "disabled"_held, ZVRValue::Bool(true));
         bool cleared = false;
         if (course && TextOf(selected) == TextOf(FieldOf(course, "unique_id"_held)) + ".course") {
-            Set(controller, "is_in_library", ZVRValue::Bool(false));
+            Set(controller, "is_in_library"_held, ZVRValue::Bool(false));
             cleared = true;
         }
         TrackLibraryRemoval(request, viewerId, removed, at, cleared);
@@ -233,7 +233,7 @@ void DeleteStudent(CInstance* self) {
         TrackStudentDeletion(request, student, row, index);
         Call(g_Func_instance_destroy, {Element(row, 2)}, self);
         Call(g_Func_array_delete, {list, Num(index), Num(1)}, self);
-        Set(sidebar, "list", list);
+        Set(sidebar, "list"_held, list);
         deleted = true;
     });
     if (!deleted) return;
@@ -249,7 +249,7 @@ ZVRValue& ktl_Object_ob_window_question_Other_10(CInstance* self, CInstance*, ZV
     CInstance* ok = InstanceOf(FieldOf(self, "button_0"_held));
     const bool confirmed = ok && FlagField(ok, "pressed"_held);
     const std::string type = TextOf(FieldOf(self, "type"_held));
-    const double room = Number(BuiltinVariable("room", self), -1);
+    const double room = Number(BuiltinVariable("room"_held, self), -1);
 
     if (type == kTypeImportCourse) {
         if (confirmed) RunScript(ktl_Script_sc_button_import_course, self);
@@ -259,15 +259,15 @@ ZVRValue& ktl_Object_ob_window_question_Other_10(CInstance* self, CInstance*, ZV
         const double page = Number(TabWidget("selection"), -1);
         const ZVRValue publishButton = TabWidget("publish_button_id");
         if (page == kPageEdit) {
-            if (Exists(publishButton) && Truthy(InstanceVariable(publishButton, "pressed"))) {
+            if (Exists(publishButton) && Truthy(InstanceVariable(publishButton, "pressed"_held))) {
                 // Cleared either way: the editor asks again while it is set.
-                SetInstanceVariable(publishButton, "pressed", ZVRValue::Bool(false));
+                SetInstanceVariable(publishButton, "pressed"_held, ZVRValue::Bool(false));
                 if (confirmed) Publish(self);
             } else if (type == kTypeShiftCourse) {
                 ZVRValue field;
                 double days = 0;
                 if (confirmed && ShiftFieldOf(self, &field) &&
-                    ShiftAmountOf(TextOf(InstanceVariable(field, "text_actual")), &days))
+                    ShiftAmountOf(TextOf(InstanceVariable(field, "text_actual"_held)), &days))
                     ShiftDates(days);
             } else if (type == kTypeDeleteCourse) {
                 if (confirmed) RunScript(ktl_Script_sc_delete_course, self);

@@ -75,15 +75,15 @@ bool Exists(const ZVRValue& instance) {
 void ShowStatement(CInstance* self, const char* title, const char* text) {
     const ZVRValue window =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, self);
-    SetInstanceVariable(window, "title", Text(title));
-    SetInstanceVariable(window, "text", Text(text));
+    SetInstanceVariable(window, "title"_held, Text(title));
+    SetInstanceVariable(window, "text"_held, Text(text));
 }
 
 // The row goes back at its index (or at the end of a shorter grid), unless
 // the list holds the course again.
 void RestoreGridRow(CInstance* self, const ZVRValue& viewer, const ZVRValue& values, double index) {
     if (!Exists(viewer) || KIND_OF(&values) != KIND_ARRAY) return;
-    const ZVRValue grid = InstanceVariable(viewer, "ds_grid_library");
+    const ZVRValue grid = InstanceVariable(viewer, "ds_grid_library"_held);
     if (!Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)}, self))) return;
     const int width = int(Number(Call(g_Func_ds_grid_width, {grid}, self)));
     const int height = int(Number(Call(g_Func_ds_grid_height, {grid}, self)));
@@ -100,16 +100,16 @@ void RestoreGridRow(CInstance* self, const ZVRValue& viewer, const ZVRValue& val
             Call(g_Func_ds_grid_set, {grid, Num(c), Num(r), Call(g_Func_ds_grid_get, {grid, Num(c), Num(r - 1)}, self)},
                  self);
     for (int c = 0; c < width; ++c) Call(g_Func_ds_grid_set, {grid, Num(c), Num(at), Element(values, c)}, self);
-    const ZVRValue search = InstanceVariable(viewer, "search_id");
-    if (Exists(search)) SetInstanceVariable(search, "change", ZVRValue::Bool(true));
+    const ZVRValue search = InstanceVariable(viewer, "search_id"_held);
+    if (Exists(search)) SetInstanceVariable(search, "change"_held, ZVRValue::Bool(true));
 }
 
 void UndoLibraryRemoval(CInstance* controller, const ZVRValue& entry) {
     RestoreGridRow(controller, Element(entry, kLibViewer), Element(entry, kLibRow), Number(Element(entry, kLibIndex)));
-    if (Truthy(Element(entry, kLibCleared))) Set(controller, "is_in_library", ZVRValue::Bool(true));
+    if (Truthy(Element(entry, kLibCleared))) Set(controller, "is_in_library"_held, ZVRValue::Bool(true));
     if (CInstance* tabs = FirstInstance(kObjectViewPicker)) {
         const ZVRValue button = FieldOf(tabs, "delete_button_id"_held);
-        if (Exists(button)) SetInstanceVariable(button, "disabled", ZVRValue::Bool(false));
+        if (Exists(button)) SetInstanceVariable(button, "disabled"_held, ZVRValue::Bool(false));
     }
     ShowStatement(controller, kLibraryTitle, kLibraryFailed);
 }
@@ -120,30 +120,30 @@ void UndoStudentDeletion(CInstance* controller, const ZVRValue& entry) {
     // A record the students' download made meanwhile is the one put back.
     ZVRValue student = Num(-4);
     ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
-        if (TextOf(InstanceVariable(s, "username")) == TextOf(Element(entry, kStuUsername))) student = s;
+        if (TextOf(InstanceVariable(s, "username"_held)) == TextOf(Element(entry, kStuUsername))) student = s;
     });
     if (!InstanceOf(student))
         student = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)}, controller);
-    SetInstanceVariable(student, "color", Element(entry, kStuColour));
-    SetInstanceVariable(student, "name", Element(entry, kStuName));
-    SetInstanceVariable(student, "username", Element(entry, kStuUsername));
-    SetInstanceVariable(student, "password", Element(entry, kStuPassword));
-    SetInstanceVariable(student, "show", Element(entry, kStuShow));
-    if (Number(BuiltinVariable("room", controller), -1) != kRoomDashboard) {
+    SetInstanceVariable(student, "color"_held, Element(entry, kStuColour));
+    SetInstanceVariable(student, "name"_held, Element(entry, kStuName));
+    SetInstanceVariable(student, "username"_held, Element(entry, kStuUsername));
+    SetInstanceVariable(student, "password"_held, Element(entry, kStuPassword));
+    SetInstanceVariable(student, "show"_held, Element(entry, kStuShow));
+    if (Number(BuiltinVariable("room"_held, controller), -1) != kRoomDashboard) {
         ShowStatement(controller, kStudentTitle, kStudentFailed);
         return;
     }
     ZVRValue row = CopyOf(Element(entry, kStuRow));
     SetElement(row, 2, student);
     ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) {
-        const ZVRValue list = InstanceVariable(sidebar, "list");
+        const ZVRValue list = InstanceVariable(sidebar, "list"_held);
         const int length = Length(list);
         const int at = std::clamp(int(Number(Element(entry, kStuIndex))), 0, length);
         ZVRValue rows = Array({});
         for (int i = 0; i < at; ++i) SetElement(rows, Length(rows), Element(list, i));
         SetElement(rows, Length(rows), row);
         for (int i = at; i < length; ++i) SetElement(rows, Length(rows), Element(list, i));
-        SetInstanceVariable(sidebar, "list", rows);
+        SetInstanceVariable(sidebar, "list"_held, rows);
     });
     RunScript(ktl_Script_sc_save_ccs, controller);
     Call(g_Func_room_restart, {}, controller);
@@ -224,8 +224,8 @@ void ShowStatementAfterRestart(CInstance* controller) {
     Set(controller, kStatementAfterRestart, Num(-1));
     const ZVRValue window =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, controller);
-    SetInstanceVariable(window, "title", Element(kept, 0));
-    SetInstanceVariable(window, "text", Element(kept, 1));
+    SetInstanceVariable(window, "title"_held, Element(kept, 0));
+    SetInstanceVariable(window, "text"_held, Element(kept, 1));
 }
 
 }  // namespace tovarin::pickers

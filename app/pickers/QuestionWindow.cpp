@@ -83,17 +83,17 @@ bool ShiftFieldOf(CInstance* window, ZVRValue* field) {
 
 ZVRValue& ktl_Object_ob_window_question_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     SetFrameDefaults(self);
-    Set(self, "dragging", ZVRValue::Bool(false));
-    Set(self, "x_offset", Num(0));
-    Set(self, "y_offset", Num(0));
-    Set(self, "button_0", MakeWindowButton(self, "Ok"));
-    Set(self, "button_1", MakeWindowButton(self, "Cancel"));
-    Set(self, "type", Text(""));
-    Set(self, "surface", MakeWindowSurface(self));
-    Set(self, "draw_to_surface", Num(kNoInstance));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "shift_amount_id", Num(kNoInstance));
+    Set(self, "dragging"_held, ZVRValue::Bool(false));
+    Set(self, "x_offset"_held, Num(0));
+    Set(self, "y_offset"_held, Num(0));
+    Set(self, "button_0"_held, MakeWindowButton(self, "Ok"));
+    Set(self, "button_1"_held, MakeWindowButton(self, "Cancel"));
+    Set(self, "type"_held, Text(""));
+    Set(self, "surface"_held, MakeWindowSurface(self));
+    Set(self, "draw_to_surface"_held, Num(kNoInstance));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "shift_amount_id"_held, Num(kNoInstance));
     Call(g_Func_event_user, {Num(kUserLayout)}, self);
     return result;
 }
@@ -117,18 +117,18 @@ ZVRValue& ktl_Object_ob_window_question_Other_11(CInstance* self, CInstance*, ZV
     if (ok && cancel) {
         const double okW = NumberField(ok, "w"_held), cancelW = NumberField(cancel, "w"_held);
         const double top = y + h - kButtonMargin - NumberField(ok, "h"_held);
-        Set(ok, "x", Num(x + w - 2 * kButtonMargin - okW - cancelW));
-        Set(ok, "y", Num(top));
-        Set(ok, "color", colour);
-        Set(cancel, "x", Num(x + w - kButtonMargin - okW));
-        Set(cancel, "y", Num(top));
-        Set(cancel, "color", colour);
+        Set(ok, "x"_held, Num(x + w - 2 * kButtonMargin - okW - cancelW));
+        Set(ok, "y"_held, Num(top));
+        Set(ok, "color"_held, colour);
+        Set(cancel, "x"_held, Num(x + w - kButtonMargin - okW));
+        Set(cancel, "y"_held, Num(top));
+        Set(cancel, "color"_held, colour);
     }
     ZVRValue field;
     if (ShiftFieldOf(self, &field)) {
         const double label = Number(Call(g_Func_string_width, {Text(ShiftLabel(self, ": "))}, self));
-        SetInstanceVariable(field, "x", Num(std::floor(x + kTextInset + label)));
-        SetInstanceVariable(field, "y",
+        SetInstanceVariable(field, "x"_held, Num(std::floor(x + kTextInset + label)));
+        SetInstanceVariable(field, "y"_held,
                             Num(std::floor(y + h - G("height_mid") - kFieldAboveButtons - G("event_height_max"))));
     }
     return result;

@@ -41,16 +41,16 @@ void Close(CInstance* self) { Call(g_Func_instance_destroy, {}, self); }
 
 ZVRValue& ktl_Object_ob_window_statement_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     SetFrameDefaults(self);
-    Set(self, "id_text", Text(""));
-    Set(self, "dragging", ZVRValue::Bool(false));
-    Set(self, "x_offset", Num(0));
-    Set(self, "y_offset", Num(0));
-    Set(self, "button", MakeWindowButton(self, "Ok"));
+    Set(self, "id_text"_held, Text(""));
+    Set(self, "dragging"_held, ZVRValue::Bool(false));
+    Set(self, "x_offset"_held, Num(0));
+    Set(self, "y_offset"_held, Num(0));
+    Set(self, "button"_held, MakeWindowButton(self, "Ok"));
     Layout(self);
-    Set(self, "surface", MakeWindowSurface(self));
-    Set(self, "draw_to_surface", Num(kNoInstance));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "surface"_held, MakeWindowSurface(self));
+    Set(self, "draw_to_surface"_held, Num(kNoInstance));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
     SetAlarm(self, 0, kFitAfterSteps);
     return result;
 }
@@ -74,7 +74,7 @@ ZVRValue& ktl_Object_ob_window_statement_Alarm_0(CInstance* self, CInstance*, ZV
         Number(Call(g_Func_string_height_ext,
                     {text, Num(kDefaultSeparation), Num(NumberField(self, "w"_held) - 2 * kTextInset)}, self));
     Call(g_Func_draw_set_font, {previous}, self);
-    Set(self, "h", Num(G("height_mid") * 2 + kHeightExtra + textH));
+    Set(self, "h"_held, Num(G("height_mid") * 2 + kHeightExtra + textH));
     Layout(self);
     return result;
 }
@@ -88,11 +88,11 @@ ZVRValue& ktl_Object_ob_window_statement_Step_0(CInstance* self, CInstance*, ZVR
 ZVRValue& ktl_Object_ob_window_statement_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CInstance* button = InstanceOf(FieldOf(self, "button"_held));
     if (!button) return result;
-    Set(button, "x",
+    Set(button, "x"_held,
         Num(NumberField(self, "x"_held) + NumberField(self, "w"_held) - kButtonMargin - NumberField(button, "w"_held)));
-    Set(button, "y",
+    Set(button, "y"_held,
         Num(NumberField(self, "y"_held) + NumberField(self, "h"_held) - kButtonMargin - NumberField(button, "h"_held)));
-    Set(button, "color", FieldOf(self, "color"_held));
+    Set(button, "color"_held, FieldOf(self, "color"_held));
     return result;
 }
 

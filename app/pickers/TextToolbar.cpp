@@ -102,8 +102,8 @@ struct Bar {
 };
 
 void Close(CInstance* self) {
-    Set(self, "selected_1", Num(kClosed));
-    Set(self, "selected_2", Num(kClosed));
+    Set(self, "selected_1"_held, Num(kClosed));
+    Set(self, "selected_2"_held, Num(kClosed));
 }
 
 void SetControllers(const char* name, const ZVRValue& value) {
@@ -137,7 +137,7 @@ void FillCell(CInstance* self, double x1, double y1, double x2, double y2, const
 // list open, the pointer's title becomes the open one.
 void DrawTitles(CInstance* self, Bar& bar, double mx, double my, const ZVRValue& ink, const ZVRValue& accent) {
     const bool outside = Truthy(Global("out_of_window"_held));
-    Set(self, "xx2", Num(-1));
+    Set(self, "xx2"_held, Num(-1));
     SetHalign(self, kAlignCentre);
     double xx = bar.x;
     for (int i = 0; i < bar.MenuCount(); ++i) {
@@ -147,10 +147,10 @@ void DrawTitles(CInstance* self, Bar& bar, double mx, double my, const ZVRValue&
         if ((!outside || bar.IsOpen()) && (bar.open == i || hovered)) {
             if (bar.IsOpen() && bar.open != i) {
                 bar.open = i;
-                Set(self, "selected_1", Num(i));
+                Set(self, "selected_1"_held, Num(i));
             }
             FillCell(self, xx, bar.y, xx + tw, bar.y + bar.h, accent);
-            Set(self, "xx2", Num(xx));
+            Set(self, "xx2"_held, Num(xx));
         }
         SetColour(self, ink);
         DrawText(self, std::floor(xx + TextWidth(self, bar.Title(i)) / 2 + kHalfPadding), bar.y, bar.Title(i));
@@ -182,12 +182,12 @@ void DrawList(CInstance* self, const Bar& bar, double mx, double my, const ZVRVa
 ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     // The open list drops over whatever shares the bar's layer (the account
     // header one step above it among them): the bar goes two steps above.
-    const ZVRValue layer = BuiltinVariable("layer", self);
-    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - 2));
+    const ZVRValue layer = BuiltinVariable("layer"_held, self);
+    Set(self, "depth"_held, Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - 2));
     UseMainFont(self);
-    Set(self, "menu", Num(0));
+    Set(self, "menu"_held, Num(0));
     const ZVRValue menus = BuildMenus(CurrentRoom(self));
-    Set(self, "menu", menus);
+    Set(self, "menu"_held, menus);
     // `w2` stays 0 in a room without menus.
     ZVRValue widths = Length(menus) > 0 ? Array({}) : Num(0);
     for (int i = 0; i < Length(menus); ++i) {
@@ -196,13 +196,13 @@ ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRVa
         for (int s = 0; s < Length(menu); ++s) widest = std::max(widest, TextWidth(self, Element(menu, s)) + kPadding);
         SetElement(widths, i, Num(widest));
     }
-    Set(self, "w2", widths);
+    Set(self, "w2"_held, widths);
     Close(self);
-    Set(self, "w", BuiltinVariable("room_width", self));
-    Set(self, "h", Num(LineHeight()));
-    Set(self, "xx2", FieldOf(self, "x"_held));
-    Set(self, "color_accent", Num(Truthy(Global("dark_mode"_held)) ? kDarkGrey : kLightGrey));
-    Set(self, "pending_entry", Text(""));
+    Set(self, "w"_held, BuiltinVariable("room_width"_held, self));
+    Set(self, "h"_held, Num(LineHeight()));
+    Set(self, "xx2"_held, FieldOf(self, "x"_held));
+    Set(self, "color_accent"_held, Num(Truthy(Global("dark_mode"_held)) ? kDarkGrey : kLightGrey));
+    Set(self, "pending_entry"_held, Text(""));
     return result;
 }
 
@@ -211,7 +211,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRVa
 ZVRValue& ktl_Object_ob_toolbar_text_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Close(self);
     const std::string pending = TextOf(FieldOf(self, "pending_entry"_held));
-    Set(self, "pending_entry", Text(""));
+    Set(self, "pending_entry"_held, Text(""));
     if (pending == kExportEntry)
         RunScript(ktl_Script_sc_zip_account, self);
     else if (pending == kImportEntry)
@@ -233,7 +233,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Mouse_53(CInstance* self, CInstance*, ZVRVa
         for (int i = 0; i < bar.MenuCount(); ++i) {
             const double tw = bar.CellWidth(i);
             if (ZVNumbersLessEqual(xx, mx) && ZVNumbersLessEqual(mx, xx + tw)) {
-                Set(self, "selected_1", Num(NumberField(self, "selected_1"_held, kClosed) == i ? kClosed : i));
+                Set(self, "selected_1"_held, Num(NumberField(self, "selected_1"_held, kClosed) == i ? kClosed : i));
                 close = false;
             }
             xx += tw;
@@ -245,7 +245,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Mouse_53(CInstance* self, CInstance*, ZVRVa
             const double t = bar.RowTop(j);
             if (ZVNumbersLessEqual(left, mx) && ZVNumbersLessEqual(mx, left + width) && ZVNumbersLessEqual(t, my) &&
                 ZVNumbersLess(my, t + bar.h)) {
-                Set(self, "selected_2", Num(j));
+                Set(self, "selected_2"_held, Num(j));
                 Call(g_Func_event_user, {Num(0)}, self);
                 return result;
             }
@@ -280,7 +280,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
     } else if (text == kExportEntry || text == kImportEntry) {
         // A file panel shows over the last frame drawn: it waits for one
         // without the list, so that the list is not left over the panel.
-        Set(self, "pending_entry", label);
+        Set(self, "pending_entry"_held, label);
         SetAlarm(self, 0, 1);
     } else if (text == "Preferences") {
         OpenPreferences(self);
@@ -294,7 +294,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
 ZVRValue& ktl_Object_ob_toolbar_text_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     UseMainFont(self);
     Bar bar(self);
-    const double right = bar.x + Number(BuiltinVariable("room_width", self));
+    const double right = bar.x + Number(BuiltinVariable("room_width"_held, self));
     const double mx = MouseX(self), my = MouseY(self);
     const ZVRValue ink = Global("primary_inverse"_held), accent = FieldOf(self, "color_accent"_held);
     FillCell(self, bar.x, bar.y, right, bar.y + bar.h, Global("primary"_held));

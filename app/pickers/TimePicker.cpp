@@ -31,19 +31,19 @@ double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 void SetModified(CInstance* self, int which) {
     ZVRValue modified = FieldOf(self, "modified"_held);
     SetElement(modified, which, ZVRValue::Bool(true));
-    Set(self, "modified", modified);
+    Set(self, "modified"_held, modified);
 }
 
 void Open(CInstance* self) {
     PointAtHour(self);
-    Set(self, "mode", Num(kModeHours));
-    Set(self, "modified", Array({ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(false)}));
-    Set(self, "change_h", ZVRValue::Bool(true));
+    Set(self, "mode"_held, Num(kModeHours));
+    Set(self, "modified"_held, Array({ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(false)}));
+    Set(self, "change_h"_held, ZVRValue::Bool(true));
 }
 
 void Close(CInstance* self) {
-    Set(self, "mode", Num(kModeClosed));
-    Set(self, "change_h", ZVRValue::Bool(true));
+    Set(self, "mode"_held, Num(kModeClosed));
+    Set(self, "change_h"_held, ZVRValue::Bool(true));
 }
 
 bool Hours(CInstance* self) { return ZVNumbersEqual(NumberField(self, "mode"_held), kModeHours); }
@@ -81,49 +81,49 @@ void SnapHand(CInstance* self, const TimeFace& f, bool fine) {
     const double d =
         Number(Call(g_Func_point_direction, {Num(f.cx), Num(f.cy), Num(MouseX(self)), Num(MouseY(self))}, self));
     const double step = fine ? 6 : 30;
-    Set(self, "selected", Num(Number(Call(g_Func_round, {Num(d / step)}, self)) * step));
+    Set(self, "selected"_held, Num(Number(Call(g_Func_round, {Num(d / step)}, self)) * step));
 }
 
 void TakeHand(CInstance* self) {
     const double selected = NumberField(self, "selected"_held);
     if (Hours(self))
-        Set(self, "hour", Num(std::fmod(12 - selected / 30 + 2, 12) + 1));
+        Set(self, "hour"_held, Num(std::fmod(12 - selected / 30 + 2, 12) + 1));
     else
-        Set(self, "minute", Num(std::fmod(60 - selected / 6 + 15, 60)));
+        Set(self, "minute"_held, Num(std::fmod(60 - selected / 6 + 15, 60)));
 }
 
-void PointAtHour(CInstance* self) { Set(self, "selected", Num(90 - 30 * NumberField(self, "hour"_held))); }
-void PointAtMinute(CInstance* self) { Set(self, "selected", Num(90 - 6 * NumberField(self, "minute"_held))); }
+void PointAtHour(CInstance* self) { Set(self, "selected"_held, Num(90 - 30 * NumberField(self, "hour"_held))); }
+void PointAtMinute(CInstance* self) { Set(self, "selected"_held, Num(90 - 6 * NumberField(self, "minute"_held))); }
 
 }  // namespace tovarin::pickers
 
 ZVRValue& ktl_Object_ob_time_picker_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double eh = Number(Global("event_height_max"_held));
     const double wMin = Number(Call(g_Func_string_width, {Text("00:00 AM")}, self));
-    Set(self, "w_min", Num(wMin));
-    Set(self, "h_min", Num(eh));
-    Set(self, "w", Num(2 * wMin));
-    Set(self, "h", Num(2 * wMin + eh));
-    Set(self, "h_gap", Num(10));
-    Set(self, "hour", Num(1));
-    Set(self, "minute", Num(0));
-    Set(self, "pm", ZVRValue::Bool(false));
-    Set(self, "pm_text", Array({Text("AM"), Text("PM")}));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "surface", Num(-1));
+    Set(self, "w_min"_held, Num(wMin));
+    Set(self, "h_min"_held, Num(eh));
+    Set(self, "w"_held, Num(2 * wMin));
+    Set(self, "h"_held, Num(2 * wMin + eh));
+    Set(self, "h_gap"_held, Num(10));
+    Set(self, "hour"_held, Num(1));
+    Set(self, "minute"_held, Num(0));
+    Set(self, "pm"_held, ZVRValue::Bool(false));
+    Set(self, "pm_text"_held, Array({Text("AM"), Text("PM")}));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "surface"_held, Num(-1));
     for (const char* flag : {"change_h", "dragging", "readonly", "mouse_hour", "mouse_minute"})
         Set(self, flag, ZVRValue::Bool(false));
-    Set(self, "selected", Num(0));
-    Set(self, "mode", Num(kModeClosed));
-    Set(self, "modified", Array({ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(false)}));
-    Set(self, "draw_rule", Text(""));
+    Set(self, "selected"_held, Num(0));
+    Set(self, "mode"_held, Num(kModeClosed));
+    Set(self, "modified"_held, Array({ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(false)}));
+    Set(self, "draw_rule"_held, Text(""));
     ZVRValue numbers = Array({});
     for (int k = 0; k < 12; ++k) {
         const ZVRValue hour = Call(g_Func_string, {Num((k + 11) % 12 + 1)}, self);
         const ZVRValue minute = k == 0 ? Text("00") : k == 1 ? Text("05") : Call(g_Func_string, {Num(k * 5)}, self);
         SetElement(numbers, k, Array({hour, minute}));
     }
-    Set(self, "numbers", numbers);
+    Set(self, "numbers"_held, numbers);
     return result;
 }
 
@@ -169,7 +169,7 @@ ZVRValue& ktl_Object_ob_time_picker_Other_21(CInstance* self, CInstance*, ZVRVal
             TakeHand(self);
             SetModified(self, 1);
             PointAtMinute(self);
-            Set(self, "mode", Num(kModeMinutes));
+            Set(self, "mode"_held, Num(kModeMinutes));
         } else {
             TakeHand(self);
             SetModified(self, 2);
@@ -179,17 +179,17 @@ ZVRValue& ktl_Object_ob_time_picker_Other_21(CInstance* self, CInstance*, ZVRVal
     const double middle = f.left + f.w / 2;
     const bool inZoneRow = f.top <= my && my <= f.top + kZoneHeight;
     if (inZoneRow && middle - kZoneFar <= mx && mx <= middle - kZoneNear) {
-        Set(self, "pm", ZVRValue::Bool(false));
+        Set(self, "pm"_held, ZVRValue::Bool(false));
         SetModified(self, 0);
     } else if (inZoneRow && middle + kZoneNear <= mx && mx <= middle + kZoneFar) {
-        Set(self, "pm", ZVRValue::Bool(true));
+        Set(self, "pm"_held, ZVRValue::Bool(true));
         SetModified(self, 0);
     } else if (FlagField(self, "mouse_hour"_held)) {
         PointAtHour(self);
-        Set(self, "mode", Num(kModeHours));
+        Set(self, "mode"_held, Num(kModeHours));
     } else if (FlagField(self, "mouse_minute"_held)) {
         PointAtMinute(self);
-        Set(self, "mode", Num(kModeMinutes));
+        Set(self, "mode"_held, Num(kModeMinutes));
     }
     return result;
 }
@@ -198,7 +198,7 @@ ZVRValue& ktl_Object_ob_time_picker_Other_23(CInstance* self, CInstance*, ZVRVal
     if (ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) return result;
     const TimeFace f = FaceOf(self);
     if (!OnFace(f, MouseX(self), MouseY(self))) return result;
-    Set(self, "dragging", ZVRValue::Bool(true));
+    Set(self, "dragging"_held, ZVRValue::Bool(true));
     SnapHand(self, f, false);
     TakeHand(self);
     return result;
@@ -213,11 +213,11 @@ ZVRValue& ktl_Object_ob_time_picker_Other_24(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_time_picker_Other_25(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!FlagField(self, "dragging"_held)) return result;
-    Set(self, "dragging", ZVRValue::Bool(false));
+    Set(self, "dragging"_held, ZVRValue::Bool(false));
     if (Hours(self)) {
         SetModified(self, 1);
         PointAtMinute(self);
-        Set(self, "mode", Num(kModeMinutes));
+        Set(self, "mode"_held, Num(kModeMinutes));
     } else {
         SetModified(self, 2);
     }

@@ -49,8 +49,8 @@ ZVRValue TimeText(CInstance* self) {
 }
 
 void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
-    Set(self, "mouse_hour", ZVRValue::Bool(false));
-    Set(self, "mouse_minute", ZVRValue::Bool(false));
+    Set(self, "mouse_hour"_held, ZVRValue::Bool(false));
+    Set(self, "mouse_minute"_held, ZVRValue::Bool(false));
     const double eh = Number(Global("event_height_max"_held)), e = Number(Global("event_height_min"_held));
     const double highlight = Number(Global("alpha_highlight"_held));
     const ZVRValue accent = FieldOf(self, "color_accent"_held), primary = Global("primary"_held);
@@ -63,7 +63,7 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h)}, self);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
     }
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {primary}, self);
@@ -143,7 +143,7 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
 ZVRValue& ktl_Object_ob_time_picker_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double wMin = NumberField(self, "w_min"_held), hMin = NumberField(self, "h_min"_held);
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const bool open = !ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed);
 
     Colour(Global("primary_inverse"_held));

@@ -51,10 +51,10 @@ void OpenOverlayPage(CInstance* self, const char* title, double room, bool carry
     const ZVRValue accent = Global("accent"_held);
     CInstance* store = FirstInstance(kObjectPersistentEvents);
     ForEachInstance(kObjectPersistent, [&](const ZVRValue& controller) {
-        SetInstanceVariable(controller, "window_color", accent);
-        SetInstanceVariable(controller, "window_title", Text(title));
+        SetInstanceVariable(controller, "window_color"_held, accent);
+        SetInstanceVariable(controller, "window_title"_held, Text(title));
         if (carryLatestCourseDate && store)
-            SetInstanceVariable(controller, "latest_course_date", FieldOf(store, "latest_course_date"_held));
+            SetInstanceVariable(controller, "latest_course_date"_held, FieldOf(store, "latest_course_date"_held));
     });
     RunScript(ktl_Script_sc_save_courses, self);
     RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(room)});

@@ -81,7 +81,7 @@ void Hide(const ZVRValue& row) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_back_on_track) {
     (void)other;
     double offset = Number(Argument(argc, args, 1));
-    const ZVRValue me = BuiltinVariable("id", self);
+    const ZVRValue me = BuiltinVariable("id"_held, self);
     const Panel panel{Get(me, "x"), Get(me, "y"), Get(me, "w"), Get(me, "h")};
     const ZVRValue controller = Call(g_Func_instance_find, {Num(kController), Num(0)});
     const ZVRValue rows = InstanceVariable(controller, "list_of_tasks_to_get_back_on_track_ids");

@@ -36,7 +36,7 @@ Box PanelBox() {
 
 // The mouse over the row where the panel shows it.
 bool OverPanel(CInstance* self) {
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const Box row{NumVar(self, "x"), NumVar(self, "y"), NumVar(self, "w"), NumVar(self, "h")};
     return row.Holds(mx, my) && PanelBox().Holds(mx, my);
 }
@@ -100,7 +100,8 @@ void Redraw(CInstance* self, bool over) {
     if (ContentColumn(self, 3) != -1) {
         // The highlight follows the square that is drawn: the row's top
         // right corner, in room coordinates.
-        const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+        const double mx = Number(BuiltinVariable("mouse_x"_held, self)),
+                     my = Number(BuiltinVariable("mouse_y"_held, self));
         const Box corner{NumVar(self, "x") + w - mid, NumVar(self, "y"), mid, mid};
         if (corner.Holds(mx, my)) {
             Call(g_Func_draw_set_colour, {Call(g_Func_merge_colour, {colour, darker, Num(0.25)})}, self);
@@ -160,16 +161,16 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Create_0(CInstance* self,
     Set(self, "h_old", Num(200));
     Set(self, "course", Num(-1));
     Set(self, "course_item", Num(-1));
-    Set(self, "depth_start", BuiltinVariable("depth", self));
+    Set(self, "depth_start", BuiltinVariable("depth"_held, self));
     Set(self, "draw_order", Num(-1));
     Set(self, "line", Array({}));
     Set(self, "update", ZVRValue::Bool(true));
     Set(self, "change", ZVRValue::Bool(false));
     const ZVRValue checklist =
         Call(g_Func_instance_create_layer,
-             {BuiltinVariable("x", self), BuiltinVariable("y", self), Text("la_10"), Num(kChecklist)}, self);
+             {BuiltinVariable("x"_held, self), BuiltinVariable("y"_held, self), Text("la_10"), Num(kChecklist)}, self);
     SetInstanceVariable(checklist, "day_course_event_id", Me(self));
-    SetInstanceVariable(checklist, "h_max", BuiltinVariable("infinity", self));
+    SetInstanceVariable(checklist, "h_max", BuiltinVariable("infinity"_held, self));
     Set(self, "tasks_id", checklist);
     return result;
 }

@@ -179,7 +179,7 @@ void Set(const ZVRValue& instance, const char* name, const ZVRValue& value) {
     SetInstanceVariable(instance, name, value);
 }
 
-ZVRValue IdOf(CInstance* instance) { return BuiltinVariable("id", instance); }
+ZVRValue IdOf(CInstance* instance) { return BuiltinVariable("id"_held, instance); }
 
 ZVRValue FirstOf(int object) {
     if (InstanceCount(object) < 1) return Val(-4);
@@ -196,7 +196,7 @@ std::vector<ZVRValue> Courses() {
 
 std::vector<ZVRValue> CourseHolders() {
     std::vector<ZVRValue> holders;
-    if (Number(BuiltinVariable("room"), -1) == kRoomCourseEditor) {
+    if (Number(BuiltinVariable("room"_held), -1) == kRoomCourseEditor) {
         const ZVRValue controller = FirstOf(kObjectPersistent);
         if (Exists(controller)) holders.push_back(controller);
     }

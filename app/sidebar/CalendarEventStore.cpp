@@ -16,7 +16,7 @@ constexpr const char* kEventFields[kColumns] = {"start_date",  "end_date", "star
                                                 "description", "calendar", "recover",    "save"};
 
 bool InCalendarRoom() {
-    const double room = Number(BuiltinVariable("room"), -1);
+    const double room = Number(BuiltinVariable("room"_held), -1);
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear;
 }
 

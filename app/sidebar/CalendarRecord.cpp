@@ -8,7 +8,7 @@
 using namespace tovarin::rt;
 
 ZVRValue& ktl_Object_ob_calendar_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue me = BuiltinVariable("id", self);
+    const ZVRValue me = BuiltinVariable("id"_held, self);
     SetInstanceVariable(me, "order", Num(-1));
     SetInstanceVariable(me, "color", Num(0));
     SetInstanceVariable(me, "bars_only", ZVRValue::Bool(false));

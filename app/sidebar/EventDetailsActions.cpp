@@ -38,19 +38,19 @@ ZVRValue MakeChild(CInstance* self, int object) {
 // A labelled check box as wide as its box, a gap and its label.
 ZVRValue MakeSwitch(CInstance* self, const char* text, bool value, const ZVRValue& colour, const ZVRValue& readonly) {
     const ZVRValue box = MakeChild(self, kObjectCheckbox);
-    SetInstanceVariable(box, "text", Text(text));
-    SetInstanceVariable(box, "color_accent", colour);
-    SetInstanceVariable(box, "value", Bool(value));
-    SetInstanceVariable(box, "w", Num(Row() + 10 + TextWidth(text)));
-    SetInstanceVariable(box, "readonly", readonly);
+    SetInstanceVariable(box, "text"_held, Text(text));
+    SetInstanceVariable(box, "color_accent"_held, colour);
+    SetInstanceVariable(box, "value"_held, Bool(value));
+    SetInstanceVariable(box, "w"_held, Num(Row() + 10 + TextWidth(text)));
+    SetInstanceVariable(box, "readonly"_held, readonly);
     return box;
 }
 
 ZVRValue MakePicker(CInstance* self, double minutes, const ZVRValue& colour, const ZVRValue& readonly) {
     const ZVRValue picker = MakeChild(self, kObjectTimePicker);
     SetPicker(picker, minutes);
-    SetInstanceVariable(picker, "color_accent", colour);
-    SetInstanceVariable(picker, "readonly", readonly);
+    SetInstanceVariable(picker, "color_accent"_held, colour);
+    SetInstanceVariable(picker, "readonly"_held, readonly);
     return picker;
 }
 
@@ -63,21 +63,21 @@ void DestroyChildren(CInstance* self) {
 }
 
 void MakeChildren(CInstance* self, const ZVRValue& event) {
-    const ZVRValue calendar = InstanceVariable(event, "calendar");
-    const ZVRValue colour = InstanceVariable(calendar, "color");
-    const ZVRValue readonly = Bool(Truthy(InstanceVariable(event, "readonly")));
+    const ZVRValue calendar = InstanceVariable(event, "calendar"_held);
+    const ZVRValue colour = InstanceVariable(calendar, "color"_held);
+    const ZVRValue readonly = Bool(Truthy(InstanceVariable(event, "readonly"_held)));
     const double w = NumberField(self, "w"_held);
     const double start = Of(event, "start_time"), end = Of(event, "end_time");
 
     const ZVRValue title = MakeChild(self, kObjectTextLine);
-    SetInstanceVariable(title, "w", Num(w - 20));
-    SetInstanceVariable(title, "text_actual", InstanceVariable(event, "title"));
-    SetInstanceVariable(title, "text_initial", Text("Add title"));
-    SetInstanceVariable(title, "maximum_characters", Num(kTitleCharacters));
-    SetInstanceVariable(title, "color_accent", colour);
-    SetInstanceVariable(title, "readonly", readonly);
+    SetInstanceVariable(title, "w"_held, Num(w - 20));
+    SetInstanceVariable(title, "text_actual"_held, InstanceVariable(event, "title"_held));
+    SetInstanceVariable(title, "text_initial"_held, Text("Add title"));
+    SetInstanceVariable(title, "maximum_characters"_held, Num(kTitleCharacters));
+    SetInstanceVariable(title, "color_accent"_held, colour);
+    SetInstanceVariable(title, "readonly"_held, readonly);
     // The title takes the keyboard when the event may be edited.
-    SetInstanceVariable(title, "active", Bool(!Truthy(readonly)));
+    SetInstanceVariable(title, "active"_held, Bool(!Truthy(readonly)));
     SetField(self, "title_id", title);
 
     SetField(self, "start_time_id", MakePicker(self, start, colour, readonly));
@@ -85,11 +85,11 @@ void MakeChildren(CInstance* self, const ZVRValue& event) {
     SetField(self, "all_day_id", MakeSwitch(self, "All day", end - start == kWholeDay, colour, readonly));
 
     const ZVRValue description = MakeChild(self, kObjectTextMultiline);
-    SetInstanceVariable(description, "w", Num(w - 20));
-    SetInstanceVariable(description, "text", InstanceVariable(event, "description"));
-    SetInstanceVariable(description, "text_initial", Text("Add description"));
-    SetInstanceVariable(description, "color_accent", colour);
-    SetInstanceVariable(description, "readonly", readonly);
+    SetInstanceVariable(description, "w"_held, Num(w - 20));
+    SetInstanceVariable(description, "text"_held, InstanceVariable(event, "description"_held));
+    SetInstanceVariable(description, "text_initial"_held, Text("Add description"));
+    SetInstanceVariable(description, "color_accent"_held, colour);
+    SetInstanceVariable(description, "readonly"_held, readonly);
     SetField(self, "description_id", description);
 
     const bool impactful = Number(calendar, -1) == Number(Global("impactful_id"_held), -2);
@@ -98,10 +98,10 @@ void MakeChildren(CInstance* self, const ZVRValue& event) {
     // The children lie just above the panel, whichever order the layer keeps
     // its instances in; in the days room they draw in Draw End, above the
     // days view, as the panel does.
-    const double depth = Number(BuiltinVariable("depth", self)) - 1;
+    const double depth = Number(BuiltinVariable("depth"_held, self)) - 1;
     for (const char* child : kChildren) {
         Call(g_Func_variable_instance_set, {Child(self, child), Text("depth"), Num(depth)});
-        if (InDaysRoom()) SetInstanceVariable(Child(self, child), "draw_rule", Text("draw_end"));
+        if (InDaysRoom()) SetInstanceVariable(Child(self, child), "draw_rule"_held, Text("draw_end"));
     }
 }
 
@@ -113,8 +113,8 @@ double OpenListHeight(CInstance* self) {
 }
 
 void Place(const ZVRValue& child, double x, double y) {
-    SetInstanceVariable(child, "x", Num(x));
-    SetInstanceVariable(child, "y", Num(y));
+    SetInstanceVariable(child, "x"_held, Num(x));
+    SetInstanceVariable(child, "y"_held, Num(y));
 }
 
 // Whether the pointer lies on the bottom button's area (the same for both labels).
@@ -126,7 +126,7 @@ bool OnBottomButton(CInstance* self) {
 }
 
 void Import(CInstance* self, const ZVRValue& source) {
-    const bool noSchool = Truthy(InstanceVariable(Child(self, "calendar_type_id"), "value"));
+    const bool noSchool = Truthy(InstanceVariable(Child(self, "calendar_type_id"), "value"_held));
     const ZVRValue target = Global(noSchool ? "impactful_id" : "neutral_id");
     // The copy becomes the panel's active event (the panel stays open).
     const char* fields[] = {"start_date", "end_date", "start_time", "end_time", "title", "description"};
@@ -140,14 +140,14 @@ void Import(CInstance* self, const ZVRValue& source) {
     if (!Exists(copy) || Number(copy) == Number(source)) return;
     for (const char* child :
          {"title_id", "start_time_id", "end_time_id", "all_day_id", "description_id", "calendar_type_id"})
-        SetInstanceVariable(Child(self, child), "readonly", Bool(false));
-    SetInstanceVariable(copy, "readonly", Bool(false));
-    const ZVRValue colour = InstanceVariable(InstanceVariable(copy, "calendar"), "color");
+        SetInstanceVariable(Child(self, child), "readonly"_held, Bool(false));
+    SetInstanceVariable(copy, "readonly"_held, Bool(false));
+    const ZVRValue colour = InstanceVariable(InstanceVariable(copy, "calendar"), "color"_held);
     for (const char* child : {"title_id", "description_id", "start_time_id", "end_time_id", "all_day_id"})
-        SetInstanceVariable(Child(self, child), "color_accent", colour);
-    SetInstanceVariable(Child(self, "all_day_id"), "update", Bool(true));
-    SetInstanceVariable(Child(self, "calendar_type_id"), "color_accent", colour);
-    SetInstanceVariable(Child(self, "calendar_type_id"), "update", Bool(true));
+        SetInstanceVariable(Child(self, child), "color_accent"_held, colour);
+    SetInstanceVariable(Child(self, "all_day_id"), "update"_held, Bool(true));
+    SetInstanceVariable(Child(self, "calendar_type_id"), "color_accent"_held, colour);
+    SetInstanceVariable(Child(self, "calendar_type_id"), "update"_held, Bool(true));
     if (InDaysRoom() || InMonthRoom())
         RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(false), ZVRValue::Bool(false)});
     RunUserEvent(self, kEventConnector);
@@ -159,7 +159,7 @@ namespace tovarin::eventdetails {
 
 void ClosePanel(CInstance* self, bool byUser) {
     // The click that closed the panel adds no event where it landed.
-    if (byUser) SetInstanceVariable(FirstOf(kObjectPersistent), "ban_create_new_event", Bool(true));
+    if (byUser) SetInstanceVariable(FirstOf(kObjectPersistent), "ban_create_new_event"_held, Bool(true));
     SetField(self, "draw_array", Num(0));
     if (FlagField(self, "uninitiated"_held)) {
         SetField(self, "uninitiated", Bool(false));
@@ -169,7 +169,7 @@ void ClosePanel(CInstance* self, bool byUser) {
     SetField(self, "h", FieldOf(self, "h_initial"_held));
     SetField(self, "draw_connector", Bool(false));
     SetField(self, "open", Bool(false));
-    SetInstanceVariable(FieldOf(self, "object"_held), "update", Bool(true));
+    SetInstanceVariable(FieldOf(self, "object"_held), "update"_held, Bool(true));
     SetField(self, "all_day_last_time_start", Num(kNothingRemembered));
     SetField(self, "all_day_last_time_end", Num(kNothingRemembered));
     SetField(self, "x_offset", Num(0));
@@ -192,7 +192,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
     const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return result;
     const bool month = InMonthRoom();
-    const ZVRValue partner = InstanceVariable(event, "link_id");
+    const ZVRValue partner = InstanceVariable(event, "link_id"_held);
     const bool linked = Exists(partner);
     const ZVRValue block = linked ? partner : event;
     double dy = 0;
@@ -212,13 +212,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
         ox = Of(strip, "x");
     }
     const ZVRValue segment =
-        Element(InstanceVariable(block, "draw_array"), int(Number(FieldOf(self, "draw_array"_held))));
+        Element(InstanceVariable(block, "draw_array"_held), int(Number(FieldOf(self, "draw_array"_held))));
     if (Length(segment) < 3) {
         SetField(self, "draw_connector", Bool(false));
         return result;
     }
     const double sx = Number(Element(segment, 0)), sy = Number(Element(segment, 1)), sw = Number(Element(segment, 2));
-    const double eh = Of(InstanceVariable(block, "calendar"), "event_height"), indent = Of(block, "indent");
+    const double eh = Of(InstanceVariable(block, "calendar"_held), "event_height"), indent = Of(block, "indent");
     const double top = sy + dy + oy;
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
@@ -287,14 +287,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_13) {
     const double x = NumberField(self, "x"_held);
 
     Place(title, x + kPad, y + header + kPad);
-    SetInstanceVariable(title, "w", Num(w - 2 * kPad));
+    SetInstanceVariable(title, "w"_held, Num(w - 2 * kPad));
     const double startX = x + Of(start, "w_min") / 2 + kPad, startY = Of(title, "y") + Of(title, "h") + kPad;
     Place(start, startX, startY);
     Place(end, startX + Of(start, "w_min") + TextWidth(" - "), startY);
-    SetInstanceVariable(allDay, "w", Num(row + kPad + TextWidth(TextOf(InstanceVariable(allDay, "text")))));
+    SetInstanceVariable(allDay, "w"_held, Num(row + kPad + TextWidth(TextOf(InstanceVariable(allDay, "text"_held)))));
     Place(allDay, std::floor(x + w - Of(allDay, "w") - kPad), startY);
     Place(description, x + kPad, Of(allDay, "y") + Of(allDay, "h") + kPad + list);
-    SetInstanceVariable(description, "w", Num(w - 2 * kPad));
+    SetInstanceVariable(description, "w"_held, Num(w - 2 * kPad));
     Place(noSchool, x + kPad, Of(description, "y") + Of(description, "h") + kPad);
     return result;
 }
@@ -314,14 +314,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_14) {
             SetAlarm(controller, 10, 1);
         }
         const ZVRValue holder = FirstOf(kObjectPersistentEvents);
-        ZVRValue store = InstanceVariable(holder, "calendar_event");
+        ZVRValue store = InstanceVariable(holder, "calendar_event"_held);
         double index = -1;
-        if (NumberOf(InstanceVariable(event, "calendar_event_index"), &index) && index >= 0 &&
+        if (NumberOf(InstanceVariable(event, "calendar_event_index"_held), &index) && index >= 0 &&
             index == std::floor(index) && index < Length(store)) {
             ZVRValue row = Element(store, int(index));
             SetElement(row, 0, Num(-1));
             SetElement(store, int(index), row);
-            SetInstanceVariable(holder, "calendar_event", store);
+            SetInstanceVariable(holder, "calendar_event"_held, store);
         }
         Call(g_Func_instance_destroy, {event}, self);
     }
@@ -337,13 +337,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_21) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const double header = HeaderHeight();
     if (x + w - header <= mx && mx <= x + w && y <= my && my <= y + header) {
-        SetInstanceVariable(event, "update", Bool(true));
+        SetInstanceVariable(event, "update"_held, Bool(true));
         RunUserEvent(self, kEventClose);
         SetField(self, "active_event", Num(kNoInstance));
         return result;
     }
-    if (!OnBottomButton(self) || !MayDeleteFrom(InstanceVariable(event, "calendar"))) return result;
-    if (Truthy(InstanceVariable(event, "readonly"))) {
+    if (!OnBottomButton(self) || !MayDeleteFrom(InstanceVariable(event, "calendar"_held))) return result;
+    if (Truthy(InstanceVariable(event, "readonly"_held))) {
         Import(self, event);
         return result;
     }

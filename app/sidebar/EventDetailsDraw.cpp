@@ -36,8 +36,8 @@ bool Inside(double mx, double my, double x1, double y1, double x2, double y2) {
 void DrawPanel(CInstance* self) {
     const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return;
-    const ZVRValue calendar = InstanceVariable(event, "calendar");
-    ZVRValue colour = Exists(calendar) ? InstanceVariable(calendar, "color") : ZVRValue{};
+    const ZVRValue calendar = InstanceVariable(event, "calendar"_held);
+    ZVRValue colour = Exists(calendar) ? InstanceVariable(calendar, "color"_held) : ZVRValue{};
     // An event whose calendar went (deleted while the panel is open) has no
     // colour: the header takes the accent rather than failing the frame.
     if (std::isnan(Number(colour, std::nan("")))) colour = Global("accent"_held);
@@ -61,7 +61,7 @@ void DrawPanel(CInstance* self) {
     Colour(textColour);
     Call(g_Func_draw_set_font, {Global("font_button"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
-    Write(x + 5, y + header / 2, Exists(calendar) ? TextOf(InstanceVariable(calendar, "name")) : std::string());
+    Write(x + 5, y + header / 2, Exists(calendar) ? TextOf(InstanceVariable(calendar, "name"_held)) : std::string());
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 
@@ -77,11 +77,11 @@ void DrawPanel(CInstance* self) {
     const ZVRValue start = FieldOf(self, "start_time_id"_held);
     Colour(Global("primary_inverse"_held));
     if (Exists(start))
-        Write(Number(InstanceVariable(start, "x")) + Number(InstanceVariable(start, "w_min")),
-              Number(InstanceVariable(start, "y")), " -");
+        Write(Number(InstanceVariable(start, "x"_held)) + Number(InstanceVariable(start, "w_min"_held)),
+              Number(InstanceVariable(start, "y"_held)), " -");
 
     Colour(Num(kButtonColour));
-    const bool readonly = Truthy(InstanceVariable(event, "readonly"));
+    const bool readonly = Truthy(InstanceVariable(event, "readonly"_held));
     const std::string label = readonly ? kImportLabel : kDeleteLabel;
     const double areaLeft = x + w - TextWidth(kDeleteLabel) - 10;
     if (Inside(mx, my, areaLeft, y + h - row, x + w, y + h) && MayDeleteFrom(calendar)) {

@@ -52,11 +52,11 @@ void MirrorTitle(CInstance* self, const ZVRValue& event) {
     CInstance* title = InstanceOf(Child(self, "title_id"));
     if (!title) return;
     const ZVRValue text = FieldOf(title, "text_actual"_held);
-    if (text == InstanceVariable(event, "title")) return;
-    SetInstanceVariable(event, "title", text);
-    SetInstanceVariable(event, "update", Bool(true));
-    const ZVRValue partner = InstanceVariable(event, "link_id");
-    if (Exists(partner)) SetInstanceVariable(partner, "title", text);
+    if (text == InstanceVariable(event, "title"_held)) return;
+    SetInstanceVariable(event, "title"_held, text);
+    SetInstanceVariable(event, "update"_held, Bool(true));
+    const ZVRValue partner = InstanceVariable(event, "link_id"_held);
+    if (Exists(partner)) SetInstanceVariable(partner, "title"_held, text);
     WriteBack(event);
     SetField(self, "uninitiated", Bool(false));
 }
@@ -67,8 +67,8 @@ void MirrorDescription(CInstance* self, const ZVRValue& event) {
     CInstance* description = InstanceOf(Child(self, "description_id"));
     if (!description) return;
     const ZVRValue text = FieldOf(description, "text"_held);
-    if (text == InstanceVariable(event, "description")) return;
-    SetInstanceVariable(event, "description", text);
+    if (text == InstanceVariable(event, "description"_held)) return;
+    SetInstanceVariable(event, "description"_held, text);
     WriteBack(event);
     SetField(self, "uninitiated", Bool(false));
 }
@@ -110,16 +110,16 @@ void MirrorAllDay(CInstance* self, const ZVRValue& event) {
     double start = 0, end = kLastMinute;
     const double lastStart = NumberField(self, "all_day_last_time_start"_held);
     const double lastEnd = NumberField(self, "all_day_last_time_end"_held);
-    if (Truthy(InstanceVariable(box, "value"))) {
-        SetField(self, "all_day_last_time_start", InstanceVariable(event, "start_time"));
-        SetField(self, "all_day_last_time_end", InstanceVariable(event, "end_time"));
+    if (Truthy(InstanceVariable(box, "value"_held))) {
+        SetField(self, "all_day_last_time_start", InstanceVariable(event, "start_time"_held));
+        SetField(self, "all_day_last_time_end", InstanceVariable(event, "end_time"_held));
     } else if (lastStart != kNothingRemembered && lastEnd != kNothingRemembered) {
         start = lastStart, end = lastEnd;
     } else {
         DefaultTimes(event, &start, &end);
     }
-    SetInstanceVariable(event, "start_time", Num(start));
-    SetInstanceVariable(event, "end_time", Num(end));
+    SetInstanceVariable(event, "start_time"_held, Num(start));
+    SetInstanceVariable(event, "end_time"_held, Num(end));
     SetPicker(Child(self, "start_time_id"), start);
     SetPicker(Child(self, "end_time_id"), end);
     WriteBack(event);
@@ -131,9 +131,9 @@ void MirrorAllDay(CInstance* self, const ZVRValue& event) {
 // student lacks either permission; the refused box flips back.
 void MirrorCalendarType(CInstance* self, const ZVRValue& event) {
     const ZVRValue box = Child(self, "calendar_type_id");
-    if (!Exists(box) || !Truthy(InstanceVariable(box, "change"))) return;
+    if (!Exists(box) || !Truthy(InstanceVariable(box, "change"_held))) return;
     if (StudentRestricted() && !(Permitted(kPermissionImpactful) && Permitted(kPermissionNeutral))) {
-        SetInstanceVariable(box, "value", Bool(!Truthy(InstanceVariable(box, "value"))));
+        SetInstanceVariable(box, "value"_held, Bool(!Truthy(InstanceVariable(box, "value"_held))));
     } else {
         const ZVRValue impactful = Global("impactful_id"_held), neutral = Global("neutral_id"_held);
         const double calendar = EventNumber(event, "calendar");
@@ -141,11 +141,11 @@ void MirrorCalendarType(CInstance* self, const ZVRValue& event) {
         const ZVRValue target = calendar != Number(impactful) ? impactful : neutral;
         RunScript(ktl_Script_sc_calendar_event_change_calendars, self, {event, target});
         RunUserEvent(self, kEventConnector);
-        const ZVRValue colour = InstanceVariable(InstanceVariable(event, "calendar"), "color");
-        for (const char* child : kChildren) SetInstanceVariable(Child(self, child), "color_accent", colour);
-        SetInstanceVariable(Child(self, "all_day_id"), "update", Bool(true));
+        const ZVRValue colour = InstanceVariable(InstanceVariable(event, "calendar"), "color"_held);
+        for (const char* child : kChildren) SetInstanceVariable(Child(self, child), "color_accent"_held, colour);
+        SetInstanceVariable(Child(self, "all_day_id"), "update"_held, Bool(true));
     }
-    SetInstanceVariable(box, "change", Bool(false));
+    SetInstanceVariable(box, "change"_held, Bool(false));
 }
 
 // The view object is gone while the children still show it: the panel closes
@@ -194,19 +194,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Alarm_0) {
     if (!Exists(event)) return result;
     const ZVRValue view = FieldOf(self, "object"_held);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
-    const double vx = Number(InstanceVariable(view, "x")), vw = Number(InstanceVariable(view, "w"));
+    const double vx = Number(InstanceVariable(view, "x"_held)), vw = Number(InstanceVariable(view, "w"_held));
     SetField(self, "x", Num(Clamp(MouseX(self) - NumberField(self, "x_offset"_held), vx, vx + vw - w)));
-    const double lineTop = Number(Element(Element(InstanceVariable(event, "draw_array"), 0), 1));
-    const double lineHeight = Number(InstanceVariable(InstanceVariable(event, "calendar"), "event_height"));
+    const double lineTop = Number(Element(Element(InstanceVariable(event, "draw_array"_held), 0), 1));
+    const double lineHeight = Number(InstanceVariable(InstanceVariable(event, "calendar"), "event_height"_held));
     const double wanted = MouseY(self) - NumberField(self, "y_offset"_held);
     const Bounds bounds = VerticalBounds(self);
     double below = 0;
     if (InDaysRoom()) {
-        below = Number(InstanceVariable(Call(g_Func_instance_find, {Num(kObjectDaysTop), Num(0)}), "y")) + lineTop +
-                lineHeight;
+        below = Number(InstanceVariable(Call(g_Func_instance_find, {Num(kObjectDaysTop), Num(0)}), "y"_held)) +
+                lineTop + lineHeight;
     } else {
-        below = Number(InstanceVariable(view, "y")) - Number(InstanceVariable(view, "header_h")) + lineTop +
-                Number(InstanceVariable(event, "day_window_y_offset")) + lineHeight;
+        below = Number(InstanceVariable(view, "y"_held)) - Number(InstanceVariable(view, "header_h"_held)) + lineTop +
+                Number(InstanceVariable(event, "day_window_y_offset"_held)) + lineHeight;
     }
     SetField(self, "y", Num(Clamp(std::max(wanted, below), bounds.top, bounds.bottom - h)));
     RunUserEvent(self, kEventLayout);
@@ -231,7 +231,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Step_0) {
     }
     const ZVRValue view = FieldOf(self, "object"_held);
     if (NumberField(self, "y"_held) + NumberField(self, "h"_held) >
-        Number(InstanceVariable(view, "y")) + Number(InstanceVariable(view, "h"))) {
+        Number(InstanceVariable(view, "y"_held)) + Number(InstanceVariable(view, "h"_held))) {
         RunUserEvent(self, kEventLayout);
         RunUserEvent(self, kEventConnector);
     }
@@ -254,7 +254,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Mouse_53) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     if (x <= mx && mx <= x + NumberField(self, "w"_held) && y <= my && my <= y + NumberField(self, "h"_held))
         return result;
-    SetInstanceVariable(event, "update", ZVRValue::Bool(true));
+    SetInstanceVariable(event, "update"_held, ZVRValue::Bool(true));
     RunUserEvent(self, kEventClose);
     SetField(self, "active_event", Num(kNoInstance));
     return result;

@@ -40,15 +40,15 @@ bool MayDeleteFrom(const ZVRValue& calendar) {
     if (!StudentRestricted()) return true;
     // A calendar gone while its event is shown grants a restricted student nothing.
     if (!Exists(calendar)) return false;
-    const std::string id = TextOf(InstanceVariable(calendar, "unique_id"));
+    const std::string id = TextOf(InstanceVariable(calendar, "unique_id"_held));
     if (id == "impactful" && !Permitted(kPermissionImpactful)) return false;
-    if ((id == "neutral" || Truthy(InstanceVariable(calendar, "google"))) && !Permitted(kPermissionNeutral))
+    if ((id == "neutral" || Truthy(InstanceVariable(calendar, "google"_held))) && !Permitted(kPermissionNeutral))
         return false;
     return true;
 }
 
-bool InDaysRoom() { return Number(BuiltinVariable("room"), -1) == kRoomDays; }
-bool InMonthRoom() { return Number(BuiltinVariable("room"), -1) == kRoomMonth; }
+bool InDaysRoom() { return Number(BuiltinVariable("room"_held), -1) == kRoomDays; }
+bool InMonthRoom() { return Number(BuiltinVariable("room"_held), -1) == kRoomMonth; }
 
 Bounds VerticalBounds(CInstance* panel) {
     Bounds b;
@@ -82,7 +82,7 @@ void SetPicker(const ZVRValue& picker, double minutes) {
 }
 
 void Replan(CInstance* self, const ZVRValue& event) {
-    const bool neutral = Number(InstanceVariable(event, "calendar"), -1) == Number(Global("neutral_id"_held), -2);
+    const bool neutral = Number(InstanceVariable(event, "calendar"_held), -1) == Number(Global("neutral_id"_held), -2);
     if (InDaysRoom()) {
         if (neutral)
             RunScript(ktl_Script_sc_ob_day_process_drawing, self);

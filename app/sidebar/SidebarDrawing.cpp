@@ -164,7 +164,7 @@ void Rows(CInstance* self, double drawY) {
         Call(g_Func_draw_text, {Num(ih), Num(std::floor(drawY + ih / 2)), label}, self);
         drawY += ih;
     }
-    Set(self, "surface_total_h", Num(drawY - offset));
+    Set(self, "surface_total_h"_held, Num(drawY - offset));
     if (FlagField(self, "dragging"_held)) {
         const double block = ViewBlock(self);
         const double preview = std::clamp(NumberField(self, "y_offset"_held) + MouseY(self) - y, offset + block,
@@ -283,17 +283,17 @@ void KeepScrollbar(CInstance* self) {
                                        {Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)),
                                         FieldOf(self, "y"_held), Text(kWidgetLayer), Num(kObjectScrollbar)},
                                        self);
-            Set(self, "scrollbar_id", made);
-            SetInstanceVariable(made, "parent_id", Me(self));
-            SetInstanceVariable(made, "draw_end", ZVRValue::Bool(true));
+            Set(self, "scrollbar_id"_held, made);
+            SetInstanceVariable(made, "parent_id"_held, Me(self));
+            SetInstanceVariable(made, "draw_end"_held, ZVRValue::Bool(true));
             ReLayout(self);
-            Set(self, "update", ZVRValue::Bool(true));
+            Set(self, "update"_held, ZVRValue::Bool(true));
         }
     } else if (exists) {
         Call(g_Func_instance_destroy, {bar}, self);
-        Set(self, "scrollbar_id", Num(kNoInstance));
+        Set(self, "scrollbar_id"_held, Num(kNoInstance));
         ReLayout(self);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     const ZVRValue now = FieldOf(self, "scrollbar_id"_held);
     if (InstanceExists(now, self)) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
@@ -304,7 +304,7 @@ void KeepScrollbar(CInstance* self) {
 // new or resized.
 ZVRValue KeepSurface(CInstance* self) {
     if (tovarin::ui::KeepSurfaceAt(self, Number(FieldOf(self, "w"_held)), Number(FieldOf(self, "h"_held))))
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
     return FieldOf(self, "surface"_held);
 }
 
@@ -343,19 +343,19 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
         ViewHover(self, current);
         if (Covered(self)) {
             DisableAll(self);
-            Set(self, "hover", ZVRValue::Bool(false));
+            Set(self, "hover"_held, ZVRValue::Bool(false));
         } else {
             RowHighlights(self);
         }
     } else {
         DisableAll(self);
-        Set(self, "hover", ZVRValue::Bool(false));
+        Set(self, "hover"_held, ZVRValue::Bool(false));
     }
 
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
-    Set(self, "paint_count", Num(NumberField(self, "paint_count"_held) + 1));
+    Set(self, "update"_held, ZVRValue::Bool(false));
+    Set(self, "paint_count"_held, Num(NumberField(self, "paint_count"_held) + 1));
     KeepScrollbar(self);
     return result;
 }
@@ -369,7 +369,8 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_73(CInstance* self, CInsta
                                                          ZVRValue**) {
     const double left = NumberField(self, "x"_held) - kBackdropMargin;
     const double right = left + Number(Global("ob_calendar_course_selector_width"_held)) + 2 * kBackdropMargin - 1;
-    const double top = Number(Global("event_height_max"_held)), bottom = Number(BuiltinVariable("room_height", self));
+    const double top = Number(Global("event_height_max"_held)),
+                 bottom = Number(BuiltinVariable("room_height"_held, self));
     Colour(self, Global("primary"_held));
     Fill(self, left, top, right, bottom);
     Colour(self, Global("accent"_held));

@@ -96,7 +96,7 @@ void SettingsButtons(CInstance* self) {
     const int rows = Length(FieldOf(self, kList));
     for (int i = 0; i < rows; ++i) {
         if (!TakeFlag(Element(buttons, i), kPressed)) continue;
-        Set(self, "selected", Num(i));
+        Set(self, "selected"_held, Num(i));
         ZVRValue panel = Call(g_Func_instance_find, {Num(kObjectSidebarSettings), Num(0)}, self);
         if (!InstanceOf(panel))
             panel = Call(g_Func_instance_create_layer,
@@ -148,7 +148,7 @@ void VisibilityBoxes(CInstance* self) {
         for (int i = 0; i < rows; ++i) {
             const ZVRValue box = Element(boxes, i);
             if (!TakeFlag(box, kChange)) continue;
-            SetInstanceVariable(box, "value", ZVRValue::Bool(!Truthy(InstanceVariable(box, "value"))));
+            SetInstanceVariable(box, "value"_held, ZVRValue::Bool(!Truthy(InstanceVariable(box, "value"_held))));
         }
         return;
     }
@@ -156,7 +156,7 @@ void VisibilityBoxes(CInstance* self) {
         const ZVRValue box = Element(boxes, i);
         if (!TakeFlag(box, kChange)) continue;
         const ZVRValue record = Element(Element(list, i), 2);
-        if (InstanceOf(record)) SetInstanceVariable(record, "show", InstanceVariable(box, "value"));
+        if (InstanceOf(record)) SetInstanceVariable(record, "show"_held, InstanceVariable(box, "value"_held));
         RunScript(ktl_Script_sc_save_ccs, self);
         RefreshAfterVisibility(self, record);
         return;
@@ -180,8 +180,8 @@ void AddCourse(CInstance* self, CInstance* controller) {
     SetField(controller, "course_id", course);
     const std::string stamp = TextOf(Call(g_Func_string, {Call(g_Func_date_current_datetime, {}, self)}, self)) +
                               TextOf(Call(g_Func_string, {Call(g_Func_random, {Num(kRandomLimit)}, self)}, self));
-    SetInstanceVariable(course, "unique_id", Text(stamp));
-    SetField(controller, "window_color", InstanceVariable(course, "color"));
+    SetInstanceVariable(course, "unique_id"_held, Text(stamp));
+    SetField(controller, "window_color", InstanceVariable(course, "color"_held));
     const std::string term = TextOf(Global("terminology_course"_held));
     SetField(controller, "window_title",
              Text(term + " Editor: (New " + TextOf(Call(g_Func_string_lower, {Text(term)}, self)) + ")"));
@@ -216,7 +216,7 @@ bool InBand(CInstance* self) {
     const double x = NumberField(self, "x"_held), mx = MouseX(self), my = MouseY(self);
     const double width = Number(Global("ob_calendar_course_selector_width"_held));
     return !(mx < x - kBandMargin || mx > x + width + kBandMargin || my < Number(Global("event_height_max"_held)) ||
-             my > Number(BuiltinVariable("room_height", self)));
+             my > Number(BuiltinVariable("room_height"_held, self)));
 }
 
 // The view a label names, as its room and (for the days room) its days;
@@ -279,10 +279,10 @@ void SwapRows(CInstance* self, int a, int b) {
     const ZVRValue rowA = Element(list, a), rowB = Element(list, b);
     SetElement(list, a, rowB);
     SetElement(list, b, rowA);
-    Set(self, "list", list);
+    Set(self, "list"_held, list);
     for (const int i : {a, b}) {
         const ZVRValue record = Element(Element(list, i), 2);
-        if (InstanceOf(record)) SetInstanceVariable(record, "order", Num(i));
+        if (InstanceOf(record)) SetInstanceVariable(record, "order"_held, Num(i));
     }
 }
 
@@ -311,11 +311,11 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Step_0(CInstance* self, CInstan
 // (next step), and a press on the view list changes the view.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
-    const bool narrow =
-        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"_held));
+    const bool narrow = Number(BuiltinVariable("room_width"_held, self)) <
+                        Number(Global("calendar_course_selector_show_room_width"_held));
     if (!InBand(self) && Truthy(Global("calendar_course_selector_show"_held)) && narrow) {
         const ZVRValue menu = FieldOf(self, "menu_id"_held);
-        if (InstanceOf(menu)) SetInstanceVariable(menu, "pressed", ZVRValue::Bool(true));
+        if (InstanceOf(menu)) SetInstanceVariable(menu, "pressed"_held, ZVRValue::Bool(true));
     }
     ViewList(self);
     return result;
@@ -335,12 +335,12 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_23(CInstance* self, CInst
     const double top = RowTop(self, 0);
     const double row = std::floor((py - top) / ih);
     if (row < 0 || row >= Length(FieldOf(self, "list"_held))) {
-        Set(self, "selected", Num(kNothingSelected));
+        Set(self, "selected"_held, Num(kNothingSelected));
         return result;
     }
-    Set(self, "selected", Num(row));
-    Set(self, "dragging", ZVRValue::Bool(true));
-    Set(self, "y_offset", Num(top + row * ih - py));
+    Set(self, "selected"_held, Num(row));
+    Set(self, "dragging"_held, ZVRValue::Bool(true));
+    Set(self, "y_offset"_held, Num(top + row * ih - py));
     return result;
 }
 
@@ -357,7 +357,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_24(CInstance* self, CInst
     const int selected = int(NumberField(self, "selected"_held, -1));
     if (target == selected || selected < 0 || selected >= rows) return result;
     SwapRows(self, selected, target);
-    Set(self, "selected", Num(target));
+    Set(self, "selected"_held, Num(target));
     if (!InRoom(self, kRoomDashboard)) Replan(self, false, true);
     Call(g_Func_event_user, {Num(0)}, self);
     if (InRoom(self, kRoomDays)) {
@@ -375,9 +375,9 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_24(CInstance* self, CInst
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_25(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
     if (!FlagField(self, "dragging"_held)) return result;
-    Set(self, "dragging", ZVRValue::Bool(false));
-    Set(self, "selected", Num(kNothingSelected));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "dragging"_held, ZVRValue::Bool(false));
+    Set(self, "selected"_held, Num(kNothingSelected));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     RunScript(ktl_Script_sc_save_ccs, self);
     return result;
 }

@@ -52,9 +52,9 @@ bool Refused(int permission) { return !Permitted(permission); }
 
 void NameBuiltIn(const ZVRValue& record, const char* label, double hue) {
     if (!InstanceOf(record)) return;
-    SetInstanceVariable(record, "color",
+    SetInstanceVariable(record, "color"_held,
                         Call(g_Func_make_color_hsv, {Num(hue), Num(kBuiltInSaturation), Num(kBuiltInValue)}));
-    SetInstanceVariable(record, "name", Text(label));
+    SetInstanceVariable(record, "name"_held, Text(label));
 }
 
 ZVRValue CalendarRoomRows() {
@@ -64,13 +64,13 @@ ZVRValue CalendarRoomRows() {
     NameBuiltIn(neutral, "Notes", kBuiltInHueNeutral);
     for (int i = 0; i < Length(list); ++i) {
         const ZVRValue record = Element(Element(list, i), 2);
-        if (InstanceOf(record)) SetInstanceVariable(record, "order", Num(i));
+        if (InstanceOf(record)) SetInstanceVariable(record, "order"_held, Num(i));
     }
     for (const ZVRValue& course : InCreationOrder(kObjectCourse))
-        Append(list, Row(InstanceVariable(course, "course_name"), "Nothing", course));
+        Append(list, Row(InstanceVariable(course, "course_name"_held), "Nothing", course));
     for (const ZVRValue& calendar : InCreationOrder(kObjectCalendar))
-        if (Truthy(InstanceVariable(calendar, "google")))
-            Append(list, Row(InstanceVariable(calendar, "name"), "Nothing", calendar));
+        if (Truthy(InstanceVariable(calendar, "google"_held)))
+            Append(list, Row(InstanceVariable(calendar, "name"_held), "Nothing", calendar));
     return list;
 }
 
@@ -78,54 +78,54 @@ void MakeAddButtons(CInstance* self) {
     const bool student = StudentAccount();
     const std::string course = TextOf(Global("terminology_course"_held));
     const ZVRValue addCourse = MakeWidget(self, kObjectButton);
-    SetInstanceVariable(addCourse, "text", Text("Add " + course + (student ? "" : " Template")));
-    SetInstanceVariable(addCourse, "color", Global("accent"_held));
-    SetInstanceVariable(addCourse, "disabled", ZVRValue::Bool(Refused(kPermissionAddCourses)));
-    SetInstanceVariable(addCourse, "draw_end", Num(1));
-    Set(self, "add_course_id", addCourse);
+    SetInstanceVariable(addCourse, "text"_held, Text("Add " + course + (student ? "" : " Template")));
+    SetInstanceVariable(addCourse, "color"_held, Global("accent"_held));
+    SetInstanceVariable(addCourse, "disabled"_held, ZVRValue::Bool(Refused(kPermissionAddCourses)));
+    SetInstanceVariable(addCourse, "draw_end"_held, Num(1));
+    Set(self, "add_course_id"_held, addCourse);
 
     const ZVRValue addCalendar = MakeWidget(self, kObjectButton);
-    SetInstanceVariable(addCalendar, "text", Text(student ? "Add Calendar" : "Add Private Calendar"));
-    SetInstanceVariable(addCalendar, "color", Global("accent"_held));
-    SetInstanceVariable(addCalendar, "disabled", ZVRValue::Bool(Refused(kPermissionCalendars)));
-    SetInstanceVariable(addCalendar, "draw_end", Num(1));
-    Set(self, "add_calendar_id", addCalendar);
+    SetInstanceVariable(addCalendar, "text"_held, Text(student ? "Add Calendar" : "Add Private Calendar"));
+    SetInstanceVariable(addCalendar, "color"_held, Global("accent"_held));
+    SetInstanceVariable(addCalendar, "disabled"_held, ZVRValue::Bool(Refused(kPermissionCalendars)));
+    SetInstanceVariable(addCalendar, "draw_end"_held, Num(1));
+    Set(self, "add_calendar_id"_held, addCalendar);
 }
 
 void MakeAddStudentButton(CInstance* self) {
     const ZVRValue addStudent = MakeWidget(self, kObjectButton);
-    SetInstanceVariable(addStudent, "text", Text("Add Student"));
-    SetInstanceVariable(addStudent, "color", Global("accent"_held));
-    SetInstanceVariable(addStudent, "disabled", ZVRValue::Bool(StudentAccount()));
-    SetInstanceVariable(addStudent, "draw_end", Num(1));
-    Set(self, "add_student_id", addStudent);
+    SetInstanceVariable(addStudent, "text"_held, Text("Add Student"));
+    SetInstanceVariable(addStudent, "color"_held, Global("accent"_held));
+    SetInstanceVariable(addStudent, "disabled"_held, ZVRValue::Bool(StudentAccount()));
+    SetInstanceVariable(addStudent, "draw_end"_held, Num(1));
+    Set(self, "add_student_id"_held, addStudent);
 }
 
 void MakeMenuButton(CInstance* self) {
     const ZVRValue me = Me(self);
-    const double x = Number(InstanceVariable(me, "x")) + Number(InstanceVariable(me, "w"));
+    const double x = Number(InstanceVariable(me, "x"_held)) + Number(InstanceVariable(me, "w"_held));
     const ZVRValue menu = Call(g_Func_instance_create_layer,
-                               {Num(x), InstanceVariable(me, "y"), Text(kWidgetLayer), Num(kObjectButton)}, self);
+                               {Num(x), InstanceVariable(me, "y"_held), Text(kWidgetLayer), Num(kObjectButton)}, self);
     const double side = Number(Global("event_height_max"_held)) * 2;
-    SetInstanceVariable(menu, "w", Num(side));
-    SetInstanceVariable(menu, "h", Num(side));
-    SetInstanceVariable(menu, "image", Num(1));
-    SetInstanceVariable(menu, "sprite", Num(kSpriteSidebar));
-    SetInstanceVariable(menu, "color", Global("accent"_held));
-    SetInstanceVariable(menu, "draw_end", Num(1));
-    Set(self, "menu_id", menu);
+    SetInstanceVariable(menu, "w"_held, Num(side));
+    SetInstanceVariable(menu, "h"_held, Num(side));
+    SetInstanceVariable(menu, "image"_held, Num(1));
+    SetInstanceVariable(menu, "sprite"_held, Num(kSpriteSidebar));
+    SetInstanceVariable(menu, "color"_held, Global("accent"_held));
+    SetInstanceVariable(menu, "draw_end"_held, Num(1));
+    Set(self, "menu_id"_held, menu);
 }
 
 // One check box and one settings button per row, then their settings.
 void MakeRowWidgets(CInstance* self) {
     ZVRValue boxes = Array({}), buttons = Array({});
-    const int rows = Length(InstanceVariable(Me(self), "list"));
+    const int rows = Length(InstanceVariable(Me(self), "list"_held));
     for (int i = 0; i < rows; ++i) {
         SetElement(boxes, i, MakeWidget(self, kObjectCheckbox));
         SetElement(buttons, i, MakeWidget(self, kObjectButton));
     }
-    Set(self, "visible_id", boxes);
-    Set(self, "settings_id", buttons);
+    Set(self, "visible_id"_held, boxes);
+    Set(self, "settings_id"_held, buttons);
     Call(g_Func_event_user, {Num(0)}, self);
 }
 
@@ -141,36 +141,36 @@ ZVRValue MakeWidget(CInstance* self, int object) {
 
 ZVRValue& ktl_Object_ob_calendar_course_selector_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
-    const ZVRValue layer = BuiltinVariable("layer", self);
-    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + kStepsBelowLayer));
+    const ZVRValue layer = BuiltinVariable("layer"_held, self);
+    Set(self, "depth"_held, Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + kStepsBelowLayer));
     for (const char* field : {"x", "y", "w", "h"}) Set(self, field, Num(kStartPosition));
-    Set(self, "item_height", Num(Number(Global("event_height_max"_held)) * 2));
-    Set(self, "views", Array({}));
-    Set(self, "section_gap", Num(kSectionGap));
-    Set(self, "list", Array({}));
+    Set(self, "item_height"_held, Num(Number(Global("event_height_max"_held)) * 2));
+    Set(self, "views"_held, Array({}));
+    Set(self, "section_gap"_held, Num(kSectionGap));
+    Set(self, "list"_held, Array({}));
     for (const char* field : {"add_student_id", "add_course_id", "add_calendar_id"}) Set(self, field, Num(kNoInstance));
-    Set(self, "visible_id", Array({}));
-    Set(self, "settings_id", Array({}));
+    Set(self, "visible_id"_held, Array({}));
+    Set(self, "settings_id"_held, Array({}));
 
-    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard) {
+    if (Number(BuiltinVariable("room"_held, self), -1) == kRoomDashboard) {
         MakeAddStudentButton(self);
     } else {
-        Set(self, "list", CalendarRoomRows());
+        Set(self, "list"_held, CalendarRoomRows());
         MakeAddButtons(self);
         RunScript(ktl_Script_sc_load_ccs, self);
         MakeRowWidgets(self);
     }
 
-    Set(self, "selected", Num(-1));
-    Set(self, "dragging", ZVRValue::Bool(false));
-    Set(self, "y_offset", Num(0));
-    Set(self, "surface", Num(-1));
-    Set(self, "surface_total_h", Num(0));
-    Set(self, "scrollbar_id", Num(kNoInstance));
-    Set(self, "draw_y_offset", Num(0));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "hover", ZVRValue::Bool(false));
-    Set(self, "object", Num(kNoInstance));
+    Set(self, "selected"_held, Num(-1));
+    Set(self, "dragging"_held, ZVRValue::Bool(false));
+    Set(self, "y_offset"_held, Num(0));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "surface_total_h"_held, Num(0));
+    Set(self, "scrollbar_id"_held, Num(kNoInstance));
+    Set(self, "draw_y_offset"_held, Num(0));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "hover"_held, ZVRValue::Bool(false));
+    Set(self, "object"_held, Num(kNoInstance));
     MakeMenuButton(self);
     return result;
 }
@@ -179,9 +179,9 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Create_0(CInstance* self, CInst
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
     const ZVRValue me = Me(self);
-    const ZVRValue list = InstanceVariable(me, "list");
-    const ZVRValue boxes = InstanceVariable(me, "visible_id"), buttons = InstanceVariable(me, "settings_id");
-    const ZVRValue side = Num(Number(InstanceVariable(me, "item_height")) - 10);
+    const ZVRValue list = InstanceVariable(me, "list"_held);
+    const ZVRValue boxes = InstanceVariable(me, "visible_id"_held), buttons = InstanceVariable(me, "settings_id"_held);
+    const ZVRValue side = Num(Number(InstanceVariable(me, "item_height"_held)) - 10);
     const ZVRValue primary = Global("primary"_held), accent = Global("accent"_held);
     const double highlight = Number(Global("alpha_highlight"_held));
     const ZVRValue boxFill = Call(g_Func_merge_colour, {primary, accent, Num(highlight)});
@@ -190,25 +190,26 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_10(CInstance* self, CInst
         const ZVRValue record = Element(Element(list, i), 2);
         const ZVRValue box = Element(boxes, i);
         if (InstanceOf(box)) {
-            SetInstanceVariable(box, "draw_to_surface", me);
-            SetInstanceVariable(box, "w", side);
-            SetInstanceVariable(box, "h", side);
-            SetInstanceVariable(box, "value",
-                                InstanceOf(record) ? InstanceVariable(record, "show") : ZVRValue::Bool(false));
-            SetInstanceVariable(box, "color_background", boxFill);
-            SetInstanceVariable(box, "color_accent", InstanceOf(record) ? InstanceVariable(record, "color") : Num(0));
-            SetInstanceVariable(box, "update", ZVRValue::Bool(true));
+            SetInstanceVariable(box, "draw_to_surface"_held, me);
+            SetInstanceVariable(box, "w"_held, side);
+            SetInstanceVariable(box, "h"_held, side);
+            SetInstanceVariable(box, "value"_held,
+                                InstanceOf(record) ? InstanceVariable(record, "show"_held) : ZVRValue::Bool(false));
+            SetInstanceVariable(box, "color_background"_held, boxFill);
+            SetInstanceVariable(box, "color_accent"_held,
+                                InstanceOf(record) ? InstanceVariable(record, "color"_held) : Num(0));
+            SetInstanceVariable(box, "update"_held, ZVRValue::Bool(true));
         }
         const ZVRValue button = Element(buttons, i);
         if (InstanceOf(button)) {
-            SetInstanceVariable(button, "draw_to_surface", me);
-            SetInstanceVariable(button, "w", side);
-            SetInstanceVariable(button, "h", side);
-            SetInstanceVariable(button, "image", Num(1));
-            SetInstanceVariable(button, "sprite", Num(kSpriteSettings));
-            SetInstanceVariable(button, "color", accent);
-            SetInstanceVariable(button, "color_background", buttonFill);
-            SetInstanceVariable(button, "highlight_color", primary);
+            SetInstanceVariable(button, "draw_to_surface"_held, me);
+            SetInstanceVariable(button, "w"_held, side);
+            SetInstanceVariable(button, "h"_held, side);
+            SetInstanceVariable(button, "image"_held, Num(1));
+            SetInstanceVariable(button, "sprite"_held, Num(kSpriteSettings));
+            SetInstanceVariable(button, "color"_held, accent);
+            SetInstanceVariable(button, "color_background"_held, buttonFill);
+            SetInstanceVariable(button, "highlight_color"_held, primary);
         }
     }
     return result;
@@ -217,13 +218,13 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_10(CInstance* self, CInst
 // User event 1: the dashboard's student rows, rebuilt with fresh widgets.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
-    if (Number(BuiltinVariable("room", self), -1) != kRoomDashboard) return result;
+    if (Number(BuiltinVariable("room"_held, self), -1) != kRoomDashboard) return result;
     ZVRValue list = Array({});
     for (const ZVRValue& student : InCreationOrder(kObjectStudent))
-        Append(list, Row(InstanceVariable(student, "name"), "Nothing", student));
-    Set(self, "list", list);
+        Append(list, Row(InstanceVariable(student, "name"_held), "Nothing", student));
+    Set(self, "list"_held, list);
     RunScript(ktl_Script_sc_load_ccs, self);
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     const ZVRValue me = Me(self);
     for (const char* field : {"visible_id", "settings_id"}) {
         const ZVRValue widgets = InstanceVariable(me, field);

@@ -41,7 +41,7 @@ double M() { return Number(Global("height_mid"_held)); }
 
 ZVRValue MakeChild(CInstance* self, int object) {
     const ZVRValue child = MakeWidget(self, object);
-    SetInstanceVariable(child, "draw_to_surface", Me(self));
+    SetInstanceVariable(child, "draw_to_surface"_held, Me(self));
     return child;
 }
 
@@ -62,7 +62,7 @@ void Enabling(const ZVRValue& item, bool* edit, bool* erase) {
         *edit = Permitted(kPermissionEditCourses);
     } else if (Is(item, kObjectStudent)) {
         *edit = *erase = true;
-    } else if (Is(item, kObjectCalendar) && Truthy(InstanceVariable(item, "google"))) {
+    } else if (Is(item, kObjectCalendar) && Truthy(InstanceVariable(item, "google"_held))) {
         *erase = Permitted(kPermissionCalendars);
     }
 }
@@ -74,42 +74,42 @@ double Get(const ZVRValue& widget, const char* field) { return Number(InstanceVa
 
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
-    Set(self, "w", Num(E() * kWidthLines));
-    Set(self, "h", Num(M() + kSpacing));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "surface", Num(-1));
-    Set(self, "alpha", Num(1));
+    Set(self, "w"_held, Num(E() * kWidthLines));
+    Set(self, "h"_held, Num(M() + kSpacing));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "alpha"_held, Num(1));
     const ZVRValue picker = MakeChild(self, kObjectColourPicker);
     const ZVRValue box = MakeChild(self, kObjectCheckbox);
     const ZVRValue edit = MakeChild(self, kObjectButton);
     const ZVRValue erase = MakeChild(self, kObjectButton);
     const ZVRValue name = MakeChild(self, kObjectTextLine);
-    Set(self, "ob_color_picker_id", picker);
-    Set(self, "ob_checkbox_id", box);
-    Set(self, "ob_edit_id", edit);
-    Set(self, "ob_delete_id", erase);
-    Set(self, "ob_name_id", name);
+    Set(self, "ob_color_picker_id"_held, picker);
+    Set(self, "ob_checkbox_id"_held, box);
+    Set(self, "ob_edit_id"_held, edit);
+    Set(self, "ob_delete_id"_held, erase);
+    Set(self, "ob_name_id"_held, name);
 
     Put(picker, "secondary_value", kPickerValue);
     Put(picker, "h", 2 * E() + kPickerExtra);
-    SetInstanceVariable(box, "color_accent", Global("accent"_held));
+    SetInstanceVariable(box, "color_accent"_held, Global("accent"_held));
 
     const ZVRValue text = Text(EditText(self));
     Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
-    SetInstanceVariable(edit, "text", text);
+    SetInstanceVariable(edit, "text"_held, text);
     Put(edit, "w", Number(Call(g_Func_string_width, {text}, self)) + E());
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Put(edit, "h", M());
-    SetInstanceVariable(edit, "outline", Global("accent"_held));
-    SetInstanceVariable(edit, "color", Global("primary"_held));
-    SetInstanceVariable(edit, "color_background", Global("accent"_held));
+    SetInstanceVariable(edit, "outline"_held, Global("accent"_held));
+    SetInstanceVariable(edit, "color"_held, Global("primary"_held));
+    SetInstanceVariable(edit, "color_background"_held, Global("accent"_held));
 
     Put(erase, "image", 1);
     Put(erase, "sprite", kSpriteRemove);
     Put(erase, "w", E());
     Put(erase, "h", E());
     Put(erase, "color", kRed);
-    SetInstanceVariable(name, "color_accent", Global("accent"_held));
+    SetInstanceVariable(name, "color_accent"_held, Global("accent"_held));
     return result;
 }
 
@@ -148,57 +148,57 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Other_10(CInstance* se
     const ZVRValue picker = FieldOf(self, "ob_color_picker_id"_held), box = FieldOf(self, "ob_checkbox_id"_held);
     const ZVRValue edit = FieldOf(self, "ob_edit_id"_held), erase = FieldOf(self, "ob_delete_id"_held);
     const ZVRValue name = FieldOf(self, "ob_name_id"_held);
-    const ZVRValue colour = InstanceOf(item) ? InstanceVariable(item, "color") : Num(0);
+    const ZVRValue colour = InstanceOf(item) ? InstanceVariable(item, "color"_held) : Num(0);
 
     Put(picker, "x", std::floor(X + kInset));
     Put(picker, "y", std::floor(Y + kInset));
     Put(picker, "w", W - 2 * kInset);
-    SetInstanceVariable(picker, "hue", Call(g_Func_colour_get_hue, {colour}, self));
+    SetInstanceVariable(picker, "hue"_held, Call(g_Func_colour_get_hue, {colour}, self));
     Put(picker, "saturation", kPickerSaturation);
-    SetInstanceVariable(picker, "value", Call(g_Func_colour_get_value, {colour}, self));
-    SetInstanceVariable(picker, "update", ZVRValue::Bool(true));
+    SetInstanceVariable(picker, "value"_held, Call(g_Func_colour_get_value, {colour}, self));
+    SetInstanceVariable(picker, "update"_held, ZVRValue::Bool(true));
 
     Put(box, "x", std::floor(X + kInset));
     Put(box, "y", std::floor(Get(picker, "y") + Get(picker, "h") + kInset + (m - e) / 2));
     if (dashboard) {
-        SetInstanceVariable(box, "disabled", ZVRValue::Bool(true));
+        SetInstanceVariable(box, "disabled"_held, ZVRValue::Bool(true));
     } else {
-        SetInstanceVariable(box, "text", Text("Minimize"));
-        SetInstanceVariable(box, "value",
-                            InstanceOf(item) ? InstanceVariable(item, "bars_only") : ZVRValue::Bool(false));
+        SetInstanceVariable(box, "text"_held, Text("Minimize"));
+        SetInstanceVariable(box, "value"_held,
+                            InstanceOf(item) ? InstanceVariable(item, "bars_only"_held) : ZVRValue::Bool(false));
         Put(box, "w", Number(Call(g_Func_string_width, {Text("Minimize")}, self)) + 2 * Get(box, "h"));
-        SetInstanceVariable(box, "update", ZVRValue::Bool(true));
+        SetInstanceVariable(box, "update"_held, ZVRValue::Bool(true));
     }
 
     bool editOn = false, eraseOn = false;
     Enabling(item, &editOn, &eraseOn);
     Put(edit, "x", std::floor(X + W - Get(edit, "w") - kInset));
     Put(edit, "y", std::floor(Get(box, "y") - (m - e) / 2));
-    SetInstanceVariable(edit, "disabled", ZVRValue::Bool(!editOn));
+    SetInstanceVariable(edit, "disabled"_held, ZVRValue::Bool(!editOn));
     if (dashboard) Put(edit, "y", Get(edit, "y") + e + kSpacing);
 
     if (dashboard) {
         Put(name, "x", Get(box, "x"));
         Put(name, "y", Get(box, "y"));
         Put(name, "w", W - kSpacing - e - kInset);
-        SetInstanceVariable(name, "disabled", ZVRValue::Bool(!Is(item, kObjectStudent)));
+        SetInstanceVariable(name, "disabled"_held, ZVRValue::Bool(!Is(item, kObjectStudent)));
         const ZVRValue label = Element(row, 0);
-        const bool unnamed = InstanceOf(item) && TextOf(label) == TextOf(InstanceVariable(item, "username"));
-        SetInstanceVariable(name, "text_actual", unnamed ? Text("") : label);
-        SetInstanceVariable(name, "text_initial", Text("Student name"));
+        const bool unnamed = InstanceOf(item) && TextOf(label) == TextOf(InstanceVariable(item, "username"_held));
+        SetInstanceVariable(name, "text_actual"_held, unnamed ? Text("") : label);
+        SetInstanceVariable(name, "text_initial"_held, Text("Student name"));
     } else {
         // Only the dashboard names students: elsewhere the field stays hidden and inert.
-        SetInstanceVariable(name, "disabled", ZVRValue::Bool(true));
+        SetInstanceVariable(name, "disabled"_held, ZVRValue::Bool(true));
     }
 
     Put(erase, "x", std::floor(X + W - e - kInset));
     Put(erase, "y", Get(box, "y"));
-    SetInstanceVariable(erase, "disabled", ZVRValue::Bool(!eraseOn));
+    SetInstanceVariable(erase, "disabled"_held, ZVRValue::Bool(!eraseOn));
 
     double h = editOn ? m + kSpacing + Get(picker, "h") + kInset : (e - 10) + Get(picker, "h") + kInset + e + kSpacing;
     if (dashboard) h += e + kSpacing;
-    Set(self, "h", Num(h));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "h"_held, Num(h));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     return result;
 }
 
@@ -210,12 +210,12 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* sel
     if (SurfaceExists(surface)) {
         if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-            Set(self, "update", ZVRValue::Bool(true));
+            Set(self, "update"_held, ZVRValue::Bool(true));
         }
     } else {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     if (!FlagField(self, "update"_held)) return result;
     Call(g_Func_surface_set_target, {surface}, self);
@@ -224,7 +224,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* sel
     Call(g_Func_draw_set_colour, {Num(kSilver)}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 2), Num(h - 2), ZVRValue::Bool(true)}, self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
     return result;
 }
 

@@ -84,15 +84,15 @@ void Recolour(CInstance* self, const Row& row) {
     const ZVRValue colour =
         Call(g_Func_make_color_hsv,
              {FieldOf(picker, "hue"_held), FieldOf(picker, "saturation"_held), FieldOf(picker, "value"_held)}, self);
-    if (InstanceOf(row.item)) SetInstanceVariable(row.item, "color", colour);
+    if (InstanceOf(row.item)) SetInstanceVariable(row.item, "color"_held, colour);
     if (InRoom(self, kRoomMonth)) {
         const ZVRValue view = FieldOf(row.sidebar, "object");
-        if (InstanceOf(view)) SetInstanceVariable(view, "update", ZVRValue::Bool(true));
+        if (InstanceOf(view)) SetInstanceVariable(view, "update"_held, ZVRValue::Bool(true));
     }
     const ZVRValue box = Element(FieldOf(row.sidebar, "visible_id"), row.index);
     if (InstanceOf(box)) {
-        SetInstanceVariable(box, "color_accent", colour);
-        SetInstanceVariable(box, "update", ZVRValue::Bool(true));
+        SetInstanceVariable(box, "color_accent"_held, colour);
+        SetInstanceVariable(box, "update"_held, ZVRValue::Bool(true));
     }
     if (InRoom(self, kRoomDays)) {
         SetOn(kObjectDaysTop, "update", ZVRValue::Bool(true));
@@ -108,9 +108,9 @@ void Minimise(CInstance* self, const Row& row) {
     const ZVRValue box = FieldOf(self, "ob_checkbox_id"_held);
     if (!TakeFlag(box, "change")) return;
     if (InstanceOf(row.item)) {
-        const bool bars = Truthy(InstanceVariable(box, "value"));
-        SetInstanceVariable(row.item, "bars_only", ZVRValue::Bool(bars));
-        SetInstanceVariable(row.item, "event_height",
+        const bool bars = Truthy(InstanceVariable(box, "value"_held));
+        SetInstanceVariable(row.item, "bars_only"_held, ZVRValue::Bool(bars));
+        SetInstanceVariable(row.item, "event_height"_held,
                             InstanceVariable(row.item, bars ? "event_height_bar" : "event_height_original"));
     }
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
@@ -126,7 +126,7 @@ void OpenCourse(CInstance* self, const Row& row) {
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller || !Is(row.item, kObjectCourse)) return;
     SetField(controller, "course_id", row.item);
-    SetField(controller, "window_color", InstanceVariable(row.item, "color"));
+    SetField(controller, "window_color", InstanceVariable(row.item, "color"_held));
     SetField(controller, "window_title",
              Text(TextOf(Global("terminology_course"_held)) + " Editor: " + TextOf(row.label)));
     SetField(controller, "load_course_from_temporary", ZVRValue::Bool(false));
@@ -175,7 +175,7 @@ ZVRValue CopyRow(const ZVRValue& row) {
 
 void OpenStudent(CInstance* self, const Row& row) {
     if (!Is(row.item, kObjectStudent)) return;
-    const std::string username = TextOf(InstanceVariable(row.item, "username"));
+    const std::string username = TextOf(InstanceVariable(row.item, "username"_held));
     const ZVRValue teacherRow = CopyRow(Element(Global("accounts"_held), 0));
     SetGlobal("loaded_teacher_username", AccountField(kAccountName));
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
@@ -216,12 +216,12 @@ void OpenStudent(CInstance* self, const Row& row) {
 void AskToDeleteStudent(CInstance* self, const Row& row) {
     const ZVRValue question =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowQuestion)}, self);
-    SetInstanceVariable(question, "title", Text("Delete Student"));
-    SetInstanceVariable(question, "text", Text("Are you sure you want to delete this student account?"));
-    SetInstanceVariable(question, "type", Text("delete student"));
-    SetInstanceVariable(InstanceVariable(question, "button_0"), "text", Text("Yes"));
-    SetInstanceVariable(InstanceVariable(question, "button_1"), "text", Text("No"));
-    SetInstanceVariable(question, "selected_temp", FieldOf(row.sidebar, "selected"));
+    SetInstanceVariable(question, "title"_held, Text("Delete Student"));
+    SetInstanceVariable(question, "text"_held, Text("Are you sure you want to delete this student account?"));
+    SetInstanceVariable(question, "type"_held, Text("delete student"));
+    SetInstanceVariable(InstanceVariable(question, "button_0"), "text"_held, Text("Yes"));
+    SetInstanceVariable(InstanceVariable(question, "button_1"), "text"_held, Text("No"));
+    SetInstanceVariable(question, "selected_temp"_held, FieldOf(row.sidebar, "selected"));
 }
 
 void RefreshAfterDeletion(CInstance* self) {
@@ -259,7 +259,7 @@ void RemoveRow(const Row& row) {
 void DeleteCalendar(CInstance* self, const Row& row) {
     const ZVRValue calendar = row.item;
     const std::string account = TextOf(AccountField(kAccountName));
-    const std::string id = TextOf(InstanceVariable(calendar, "unique_id"));
+    const std::string id = TextOf(InstanceVariable(calendar, "unique_id"_held));
     RunScript(ktl_Script_sc_delete_calendar_events, self, {calendar});
     if (PlainFileName(id) && tovarin::storage::StaysInside(account)) {
         const std::string file = id + kCalendarFileEnd;
@@ -291,12 +291,12 @@ void DeleteCalendar(CInstance* self, const Row& row) {
 
 void Rename(const Row& row, const ZVRValue& field) {
     if (!TakeFlag(field, "change")) return;
-    std::string name = TextOf(InstanceVariable(field, "text_actual"));
+    std::string name = TextOf(InstanceVariable(field, "text_actual"_held));
     // Only a user name carries a prefix up to its first "#": a name the
     // teacher typed is kept whole ("Ann #2" stays), else typing "Ann#" would
     // name the student "" after every key press.
     if (name.empty()) {
-        name = TextOf(InstanceVariable(row.item, "username"));
+        name = TextOf(InstanceVariable(row.item, "username"_held));
         const size_t hash = name.find('#');
         if (hash != std::string::npos) name.erase(0, hash + 1);
     }
@@ -305,11 +305,11 @@ void Rename(const Row& row, const ZVRValue& field) {
     SetElement(cells, 0, Text(name));
     SetElement(list, row.index, cells);
     SetField(row.sidebar, "list", list);
-    if (InstanceOf(row.item)) SetInstanceVariable(row.item, "name", Text(name));
+    if (InstanceOf(row.item)) SetInstanceVariable(row.item, "name"_held, Text(name));
     SetField(row.sidebar, "update", ZVRValue::Bool(true));
     ForEachWith(Num(kObjectDashboard), [](CInstance* dashboard) {
         const ZVRValue panel = FieldOf(dashboard, "surface_scrollable_id"_held);
-        if (InstanceExists(panel)) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+        if (InstanceExists(panel)) SetInstanceVariable(panel, "update"_held, ZVRValue::Bool(true));
     });
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
 }

@@ -25,9 +25,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // Appends the names of the student's ".course" files to its `courses`.
 void RecordCourseFiles(CInstance* self, const ZVRValue& student) {
-    const ZVRValue username = InstanceVariable(student, "username");
+    const ZVRValue username = InstanceVariable(student, "username"_held);
     if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {username}))) return;
-    ZVRValue courses = InstanceVariable(student, "courses");
+    ZVRValue courses = InstanceVariable(student, "courses"_held);
     if (KIND_OF(&courses) != KIND_ARRAY) courses = Array({});
     const std::string folder = TextOf(username) + TextOf(Global("slash"_held));
     std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(0)}));
@@ -35,7 +35,7 @@ void RecordCourseFiles(CInstance* self, const ZVRValue& student) {
         if (EndsWith(name, kCourseFileEnd)) SetElement(courses, Length(courses), Text(name));
         name = TextOf(RunScript(ktl_Script_sc_file_find_next, self));
     }
-    SetInstanceVariable(student, "courses", courses);
+    SetInstanceVariable(student, "courses"_held, courses);
 }
 
 }  // namespace
@@ -44,17 +44,17 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Destroy_0(CInstance* self, CIns
                                                            ZVRValue**) {
     const ZVRValue me = Me(self);
     // In a student's account the teacher's records are not the ones shown.
-    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard &&
+    if (Number(BuiltinVariable("room"_held, self), -1) == kRoomDashboard &&
         TextOf(Global("loaded_teacher_username"_held)).empty()) {
-        const ZVRValue list = InstanceVariable(me, "list");
+        const ZVRValue list = InstanceVariable(me, "list"_held);
         for (int i = 0; i < Length(list); ++i) {
             const ZVRValue student = Element(Element(list, i), 2);
             if (!InstanceExists(student)) continue;
-            SetInstanceVariable(student, "order", Num(i));
+            SetInstanceVariable(student, "order"_held, Num(i));
             RecordCourseFiles(self, student);
         }
     }
-    const ZVRValue surface = InstanceVariable(me, "surface");
+    const ZVRValue surface = InstanceVariable(me, "surface"_held);
     if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     return result;
 }
@@ -63,11 +63,12 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Destroy_0(CInstance* self, CIns
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
     ZVRValue views = Array({});
-    if (Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_view_picker_show_room_width"_held))) {
+    if (Number(BuiltinVariable("room_width"_held, self)) <
+        Number(Global("calendar_view_picker_show_room_width"_held))) {
         const ZVRValue menu = FieldOf(FirstInstance(kObjectViewPicker), "menu");
         for (int i = 0; i < Length(menu); ++i) SetElement(views, i, Element(menu, i));
     }
-    Set(self, "views", views);
+    Set(self, "views"_held, views);
     return result;
 }
 

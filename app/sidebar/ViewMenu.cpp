@@ -27,7 +27,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_calendar_menu_setup) {
     (void)other, (void)argc, (void)args;
     if (!self) return result;
     ZVRValue menu = Array({Text("Day"), Text("Week"), Text("Month")});
-    if (Number(BuiltinVariable("room_width", self)) >= Number(Global("calendar_view_picker_show_year_room_width"_held)))
+    if (Number(BuiltinVariable("room_width"_held, self)) >=
+        Number(Global("calendar_view_picker_show_year_room_width"_held)))
         Append(menu, "Year");
     if (!StudentAccount()) Append(menu, "Students");
     Set(self, "menu", menu);

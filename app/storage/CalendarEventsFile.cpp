@@ -37,7 +37,7 @@ void WriteBackMonthBars(const ZVRValue& holder) {
     ZVRValue store = InstanceVariable(holder, "calendar_event");
     bool changed = false;
     ForEachInstance(kObjectMonthEvent, [&](const ZVRValue& bar) {
-        if (Is(BuiltinVariable("object_index", InstanceOf(bar)), kObjectMonthEventDayWindow)) return;
+        if (Is(BuiltinVariable("object_index"_held, InstanceOf(bar)), kObjectMonthEventDayWindow)) return;
         double index = -1;
         if (!NumberOf(InstanceVariable(bar, "calendar_event_index"), &index) || index < 0 || index >= Length(store) ||
             index != double(int(index)))

@@ -17,7 +17,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_course_for_dashboard) {
     (void)other, (void)argc, (void)args;
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return result;
-    const ZVRValue me = BuiltinVariable("id", controller);
+    const ZVRValue me = BuiltinVariable("id"_held, controller);
     const ZVRValue course = InstanceVariable(me, "course_id");
     CInstance* record = InstanceOf(course);
     if (!record || !InstanceExists(course)) return result;
@@ -26,7 +26,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_course_for_dashboard) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("refused path " + path)});
         return result;
     }
-    const ZVRValue map = CourseFileMap(record, BuiltinVariable("id", record), true);
+    const ZVRValue map = CourseFileMap(record, BuiltinVariable("id"_held, record), true);
     const std::string text = EncodeJson(map);
     DestroyMap(map);
     // The path is for one save: the next save of the editor goes to the

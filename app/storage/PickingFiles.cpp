@@ -27,7 +27,7 @@ void DeleteOldPicture(const ZVRValue& picture) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_get_open_filename) {
     (void)other;
-    SetGlobal("file_get_object", BuiltinVariable("id", self));
+    SetGlobal("file_get_object", BuiltinVariable("id"_held, self));
     const ZVRValue path = Call(g_Func_get_open_filename, {Argument(argc, args, 0), Argument(argc, args, 1)}, self);
     if (Truthy(Argument(argc, args, 2))) {
         RunScript(ktl_Script_kt_on_file_loaded_buffer, self,
@@ -53,7 +53,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
     if (Number(buffer, -1) < 0) return result;
     const ZVRValue asker = Global("file_get_object"_held);
     CInstance* screen = InstanceOf(asker);
-    const int object = screen ? int(Number(BuiltinVariable("object_index", screen), -1)) : -1;
+    const int object = screen ? int(Number(BuiltinVariable("object_index"_held, screen), -1)) : -1;
     if (screen && InstanceExists(asker) &&
         (object == kObjectAccountSelector || object == kObjectLogin || object == kObjectStudentWizard)) {
         ZVRValue list = object == kObjectAccountSelector ? InstanceVariable(asker, "list") : ZVRValue{};

@@ -76,10 +76,10 @@ void ApplyUi(CInstance* self, const ZVRValue& ui) {
     if (n != 4) {
         if (Flag(ListItem(ui, 3), &v)) SetGlobal("dark_mode", Num(v));
         RunScript(ktl_Script_sc_dark_mode, self);
-        const double room = Number(BuiltinVariable("room", self), -1);
+        const double room = Number(BuiltinVariable("room"_held, self), -1);
         CInstance* selector = FirstInstance(kObjectSidebar);
         if (selector && room == kRoomDashboard) {
-            const ZVRValue button = InstanceVariable(BuiltinVariable("id", selector), "add_student_id");
+            const ZVRValue button = InstanceVariable(BuiltinVariable("id"_held, selector), "add_student_id");
             if (InstanceExists(button)) SetInstanceVariable(button, "color", Global("accent"_held));
         }
     }

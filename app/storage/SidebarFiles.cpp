@@ -18,7 +18,7 @@ using namespace tovarin::storage;
 
 namespace {
 
-bool InDashboard() { return Number(BuiltinVariable("room"), -1) == kRoomDashboard; }
+bool InDashboard() { return Number(BuiltinVariable("room"_held), -1) == kRoomDashboard; }
 
 std::vector<ZVRValue> Rows(const ZVRValue& selector) {
     const ZVRValue list = InstanceVariable(selector, "list");

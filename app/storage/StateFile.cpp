@@ -116,7 +116,7 @@ namespace tovarin::storage {
 
 void ShowPendingUpdateNote(CInstance* controller) {
     if (!controller || !Truthy(InstanceVariable(Me(controller), kNotePending))) return;
-    if (Number(BuiltinVariable("room"), -1) == Number(BuiltinVariable("room_first"), -1)) return;
+    if (Number(BuiltinVariable("room"_held), -1) == Number(BuiltinVariable("room_first"_held), -1)) return;
     Set(controller, kNotePending, ZVRValue::Bool(false));
     CreateUpdateNote(controller);
 }

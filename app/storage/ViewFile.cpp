@@ -57,7 +57,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_view)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_view) {
     (void)other, (void)argc, (void)args;
     const ZVRValue controller = Controller();
-    const double current = Number(BuiltinVariable("room"), -1);
+    const double current = Number(BuiltinVariable("room"_held), -1);
     bool noRoomRestored = true;
     std::string path;
     if (AccountFilePath(self, "view.info", &path) && Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {

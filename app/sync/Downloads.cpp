@@ -520,7 +520,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_done_downloading) {
     (void)other, (void)argc, (void)args;
     Set(self, "max_downloads", Num(0));
     Set(self, "downloaded_fully", Num(0));
-    if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard) {
+    if (Number(BuiltinVariable("room"_held, self), -1) == kRoomDashboard) {
         ForEachInstance(kObjectDashboard, [&](const ZVRValue& dashboard) {
             if (CInstance* target = InstanceOf(dashboard)) Call(g_Func_event_user, {Num(0)}, target);
             SetInstanceVariable(dashboard, "refresh", ZVRValue::Bool(false));

@@ -48,7 +48,7 @@ void Rename(const ZVRValue& calendar, const std::string& name) {
 // The open calendar view lays itself out again over the new rows; a pass
 // that is not installed is skipped.
 void RefreshView(CInstance* self) {
-    const double room = Number(BuiltinVariable("room", self), -1);
+    const double room = Number(BuiltinVariable("room"_held, self), -1);
     const tovarin::core::RoomLayoutScripts& passes = tovarin::core::InstalledRoomLayoutScripts();
     if (room == kRoomDays || room == kRoomMonth) {
         const bool days = room == kRoomDays;

@@ -27,7 +27,7 @@ ZVRValue Placed(CInstance* controller) {
 // A calendar view draws the plan that a record read again changes; the
 // dashboard shows the files, and saves the records at the game's end.
 bool ShowsAccountView(CInstance* controller) {
-    const double room = Number(BuiltinVariable("room", controller), -1);
+    const double room = Number(BuiltinVariable("room"_held, controller), -1);
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 

@@ -83,6 +83,6 @@ void AnswerHttpResult(CInstance* controller, const ZVRValue& asyncLoad) {
 }  // namespace tovarin::sync
 
 ZVRValue& ktl_Object_ob_persistent_Other_62(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    tovarin::sync::AnswerHttpResult(self, BuiltinVariable("async_load", self));
+    tovarin::sync::AnswerHttpResult(self, BuiltinVariable("async_load"_held, self));
     return result;
 }

@@ -138,7 +138,7 @@ void TakeStudentDisplayName(CInstance* controller, const std::string& path) {
         // The teacher's sidebar file names the students when they are next
         // listed: it keeps the new name (it is the students' file only in
         // the dashboard).
-        if (Number(BuiltinVariable("room"), -1) == kRoomDashboard)
+        if (Number(BuiltinVariable("room"_held), -1) == kRoomDashboard)
             if (CInstance* target = InstanceOf(sidebar)) RunScript(ktl_Script_sc_save_ccs, target);
     });
 }

@@ -53,7 +53,7 @@ struct CourseFile {
 // beat asks only there, so that nothing it brings waits under a screen
 // that could save the course's older rows.
 bool ShowsAccountView() {
-    const double room = Number(BuiltinVariable("room"), -1);
+    const double room = Number(BuiltinVariable("room"_held), -1);
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 
@@ -72,7 +72,7 @@ std::vector<CourseFile> CourseFiles(CInstance* controller) {
     // A teacher's dashboard shows the courses of the students it shows,
     // read from the course files of their folders.
     const bool teacher = !Truthy(Element(row, kAccountIsStudent));
-    if (!teacher || Number(BuiltinVariable("room"), -1) != kRoomDashboard) return files;
+    if (!teacher || Number(BuiltinVariable("room"_held), -1) != kRoomDashboard) return files;
     const std::string slash = Slash();
     ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
         const std::string name = tovarin::sync::RequestText(InstanceVariable(student, "username"));

@@ -38,24 +38,27 @@ CInstance* FieldHost(CInstance* self) {
 ZVRValue KeepFieldSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
-    if (SurfaceExists(self, surface) && (Call(g_Func_surface_get_width, {surface}, self) != w ||
-                                         Call(g_Func_surface_get_height, {surface}, self) != h)) {
+    // The size as the built-ins give it, asked straight (DirectCalls.h).
+    if (SurfaceExists(self, surface) && (Num(SurfaceWidth(surface)) != w || Num(SurfaceHeight(surface)) != h)) {
         Call(g_Func_surface_free, {surface}, self);
         surface = Num(kNoSurface);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
     }
     if (!SurfaceExists(self, surface)) {
         surface = Call(g_Func_surface_create, {w, h}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     return surface;
 }
 
 FieldPlace PlaceFieldSurface(CInstance* self, const ZVRValue& surface, CInstance* host) {
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
+    // The same offsets each frame while the field and its host rest: a
+    // write of the value already there is left out, so what is kept from the
+    // field's variables stays kept.
+    SetFieldIfChanged(self, "draw_to_surface_x"_held, Num(host ? -NumberField(host, "x"_held) : 0));
+    SetFieldIfChanged(self, "draw_to_surface_y"_held, Num(host ? -NumberField(host, "y"_held) : 0));
     FieldPlace place;
     place.x = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     place.y = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
@@ -76,8 +79,9 @@ void HighlightField(CInstance* self, double x, double y, CInstance* host) {
     FillFieldBox(self, x, y, x + NumberField(self, "w"_held), y + NumberField(self, "h"_held));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     if (host && Exists(Num(kObjectCourseEditor)))
-        ForEachInstance(kObjectCourseEditor,
-                        [](const ZVRValue& editor) { SetInstanceVariable(editor, "update", ZVRValue::Bool(true)); });
+        ForEachInstance(kObjectCourseEditor, [](const ZVRValue& editor) {
+            SetInstanceVariable(editor, "update"_held, ZVRValue::Bool(true));
+        });
 }
 
 }  // namespace tovarin::text

@@ -35,8 +35,8 @@ void LayOut(CInstance* self, double lh) {
     if (!FlagField(self, "resize_auto"_held)) return;
     const double h = lh * Length(FieldOf(self, "line"_held));
     const bool changed = !ZVNumbersEqual(h, NumberField(self, "h"_held));
-    if (changed) Set(self, "h", Num(h));
-    Set(self, "change_h", Bool(changed));
+    if (changed) Set(self, "h"_held, Num(h));
+    Set(self, "change_h"_held, Bool(changed));
     const ZVRValue surface = FieldOf(self, "surface"_held);
     if (SurfaceExists(self, surface) && Call(g_Func_surface_get_height, {surface}, self) != Num(h))
         Call(g_Func_surface_resize, {surface, FieldOf(self, "w"_held), Num(h)}, self);
@@ -80,7 +80,7 @@ void Paint(CInstance* self, const ZVRValue& surface, double lh) {
                    Global("blue"_held), Bool(false), Bool(false)});
     }
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", Bool(false));
+    Set(self, "update"_held, Bool(false));
 }
 
 // The caret's line: the last whose span up to the next line's start (the

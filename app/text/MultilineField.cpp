@@ -59,8 +59,8 @@ bool MessageWindowOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(N
 double PositionOnLines(CInstance* self) {
     const std::vector<Row> rows = Rows(self);
     if (rows.empty()) return SkipSmartText(self, 0);
-    const double mx = Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x"_held);
-    const double my = Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y"_held);
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)) - NumberField(self, "x"_held);
+    const double my = Number(BuiltinVariable("mouse_y"_held, self)) - NumberField(self, "y"_held);
     const double lh = LineHeight(self);
     const int last = int(rows.size()) - 1;
     const int index = lh > 0 ? int(std::clamp(std::floor(my / lh), 0.0, double(last))) : 0;
@@ -73,7 +73,7 @@ double PositionOnLines(CInstance* self) {
         ++c;
     }
     if (index < last && c > 0 && ZVNumbersEqual(row.start + c, rows[size_t(index) + 1].start)) --c;
-    Set(self, "column_ideal", Num(c));
+    Set(self, "column_ideal"_held, Num(c));
     return SkipSmartText(self, row.start + c);
 }
 

@@ -35,7 +35,7 @@ constexpr int kBlinkAlarm = 0;
 ZVRValue FieldText(CInstance* self) { return FieldOf(self, "text"_held); }
 double FieldLength(CInstance* self) { return TextLength(FieldText(self)); }
 void DeleteSelection(CInstance* self, const Caret& c) {
-    Set(self, "text", TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
+    Set(self, "text"_held, TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
 }
 
 // The first `count` characters of a text; none for a count of 0 or less.
@@ -57,7 +57,7 @@ void Cut(CInstance* self, bool readonly) {
     if (c.HasSelection() && !readonly) {
         Call(g_Func_clipboard_set_text, {Selection(FieldText(self), c)}, self);
         ClearKey(self, kKeyX);
-        Set(self, "column_ideal", Num(ColumnOf(self, c.Lo())));
+        Set(self, "column_ideal"_held, Num(ColumnOf(self, c.Lo())));
         DeleteSelection(self, c);
         WriteCaret(self, {c.Lo(), c.Lo()});
         MarkChanged(self);
@@ -106,7 +106,7 @@ void Backspace(CInstance* self) {
         DeleteSelection(self, c);
         c.anchor = c.Lo();
     } else if (ZVNumbersGreater(c.anchor, 0)) {
-        Set(self, "text", TextDelete(FieldText(self), c.anchor, 1));
+        Set(self, "text"_held, TextDelete(FieldText(self), c.anchor, 1));
         c.anchor = std::max(c.anchor - 1, 0.0);
     }
     WriteCaret(self, {c.anchor, c.anchor});
@@ -125,7 +125,7 @@ void Delete(CInstance* self) {
         DeleteSelection(self, c);
         c.anchor = c.caret = c.Lo();
     } else if (!ZVNumbersEqual(c.anchor, length)) {
-        Set(self, "text", TextDelete(FieldText(self), c.anchor + 1, 1));
+        Set(self, "text"_held, TextDelete(FieldText(self), c.anchor + 1, 1));
     }
     WriteCaret(self, c);
     ClearKey(self, kKeyDelete);
@@ -141,7 +141,7 @@ void Return(CInstance* self) {
         DeleteSelection(self, c);
         c.anchor = c.caret = c.Lo();
     }
-    Set(self, "text", TextInsert(Text("\n"), FieldText(self), c.anchor + 1));
+    Set(self, "text"_held, TextInsert(Text("\n"), FieldText(self), c.anchor + 1));
     c.anchor += 1;
     WriteCaret(self, {c.anchor, c.anchor});
     ClearKey(self, kKeyReturn);
@@ -175,7 +175,7 @@ void Left(CInstance* self) {
                                      ZVNumbersLess(c.caret, rows[size_t(k)].start + rows[size_t(k)].length)))
         ++k;
     k = std::clamp(k, 0, std::max(int(rows.size()) - 1, 0));
-    Set(self, "column_ideal", Num(rows.empty() ? c.caret : c.caret - rows[size_t(k)].start));
+    Set(self, "column_ideal"_held, Num(rows.empty() ? c.caret : c.caret - rows[size_t(k)].start));
     ReportColumn(self, "A ");
     ClearKey(self, kKeyLeft);
 }
@@ -192,7 +192,7 @@ void Right(CInstance* self) {
         c.caret = c.anchor;
     }
     WriteCaret(self, c);
-    Set(self, "column_ideal", Num(ColumnOf(self, c.caret)));
+    Set(self, "column_ideal"_held, Num(ColumnOf(self, c.caret)));
     ReportColumn(self, "B ");
     ClearKey(self, kKeyRight);
 }
@@ -292,14 +292,14 @@ ZVRValue& ktl_Object_ob_text_multiline_KeyPress_1(CInstance* self, CInstance*, Z
     ServeRequest(self, readonly);
     TakeInput(self, readonly);
     // A read-only field's text is its owner's, whatever its length.
-    if (!readonly) Set(self, "text", Prefix(FieldText(self), NumberField(self, "maximum_characters"_held)));
+    if (!readonly) Set(self, "text"_held, Prefix(FieldText(self), NumberField(self, "maximum_characters"_held)));
 
     const Caret after = ReadCaret(self);
     if (FieldText(self) != text || !ZVNumbersEqual(after.anchor, before.anchor) ||
         !ZVNumbersEqual(after.caret, before.caret)) {
-        Set(self, "cursor", ZVRValue::Bool(true));
+        Set(self, "cursor"_held, ZVRValue::Bool(true));
         SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"_held));
     }
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     return result;
 }

@@ -31,31 +31,31 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 // empty row.
 ZVRValue& ktl_Object_ob_text_multiline_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double row = Number(Global("event_height_max"_held));
-    Set(self, "readonly", Bool(false));
-    Set(self, "w", Num(row * kLinesWide));
-    Set(self, "h", Num(row));
-    Set(self, "text", Text(""));
-    Set(self, "text_initial", Text("Enter text here..."));
-    Set(self, "cursor_position_1", Num(0));
-    Set(self, "cursor_position_2", Num(0));
-    Set(self, "maximum_characters", Num(kMaximumCharacters));
-    Set(self, "cursor", Bool(true));
-    Set(self, "update", Bool(true));
-    Set(self, "surface", Num(kNoSurface));
+    Set(self, "readonly"_held, Bool(false));
+    Set(self, "w"_held, Num(row * kLinesWide));
+    Set(self, "h"_held, Num(row));
+    Set(self, "text"_held, Text(""));
+    Set(self, "text_initial"_held, Text("Enter text here..."));
+    Set(self, "cursor_position_1"_held, Num(0));
+    Set(self, "cursor_position_2"_held, Num(0));
+    Set(self, "maximum_characters"_held, Num(kMaximumCharacters));
+    Set(self, "cursor"_held, Bool(true));
+    Set(self, "update"_held, Bool(true));
+    Set(self, "surface"_held, Num(kNoSurface));
     const double speed = std::floor(Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self)) / 2);
-    Set(self, "cursor_speed", Num(speed));
+    Set(self, "cursor_speed"_held, Num(speed));
     SetAlarm(self, kBlinkAlarm, speed);
-    Set(self, "active", Bool(false));
-    Set(self, "line", Array({Array({Text(""), Num(0)})}));
-    Set(self, "column_ideal", Num(0));
-    Set(self, "resize_auto", Bool(true));
-    Set(self, "color", Global("primary"_held));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "change", Bool(false));
-    Set(self, "change_h", Bool(false));
-    Set(self, "draw_to_surface", Num(kNoInstance));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
+    Set(self, "active"_held, Bool(false));
+    Set(self, "line"_held, Array({Array({Text(""), Num(0)})}));
+    Set(self, "column_ideal"_held, Num(0));
+    Set(self, "resize_auto"_held, Bool(true));
+    Set(self, "color"_held, Global("primary"_held));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "change"_held, Bool(false));
+    Set(self, "change_h"_held, Bool(false));
+    Set(self, "draw_to_surface"_held, Num(kNoInstance));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
     SetEditCommandsAtStart(self);
     return result;
 }
@@ -68,7 +68,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Destroy_0(CInstance* self, CInstance*, ZV
 // The blink runs for the field's whole life, focused or not; the caret is
 // drawn over the surface, so the blink repaints nothing.
 ZVRValue& ktl_Object_ob_text_multiline_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "cursor", Bool(!FlagField(self, "cursor"_held)));
+    Set(self, "cursor"_held, Bool(!FlagField(self, "cursor"_held)));
     SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"_held));
     return result;
 }
@@ -78,7 +78,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Keyboard_1(CInstance*, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_text_multiline_KeyRelease_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "key_timer", Num(0));
+    Set(self, "key_timer"_held, Num(0));
     return result;
 }
 
@@ -91,12 +91,12 @@ ZVRValue& ktl_Object_ob_text_multiline_Other_10(CInstance* self, CInstance*, ZVR
     double anchor = 0;
     const ZVRValue text = DropSelection(self, "text", anchor);
     const ZVRValue typed = CheckSmartTextDuplicates(self, KeyboardString());
-    Set(self, "text", TextInsert(typed, text, anchor + 1));
+    Set(self, "text"_held, TextInsert(typed, text, anchor + 1));
     Rewrap(self);
     anchor += TextLength(typed);
-    Set(self, "cursor_position_1", Num(anchor));
-    Set(self, "cursor_position_2", Num(anchor));
-    Set(self, "column_ideal", Num(ColumnOf(self, anchor)));
+    Set(self, "cursor_position_1"_held, Num(anchor));
+    Set(self, "cursor_position_2"_held, Num(anchor));
+    Set(self, "column_ideal"_held, Num(ColumnOf(self, anchor)));
     SetKeyboardString(Text(""));
     return result;
 }

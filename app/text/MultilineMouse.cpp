@@ -49,21 +49,21 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_53(CInstance* self, CInstance*, ZVR
     }
     const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
-    Set(self, "active", Bool(active));
+    Set(self, "active"_held, Bool(active));
     if (!active) {
         if (was) Unfocus(self);
         return result;
     }
     SetKeyboardString(Text(""));
     if (KeyHeld(kKeyShift) && NoVirtualKeyboard()) {
-        Set(self, "cursor_position_2", Num(PositionOnLines(self)));
+        Set(self, "cursor_position_2"_held, Num(PositionOnLines(self)));
     } else {
         const double position = PositionOnLines(self);
-        Set(self, "cursor_position_1", Num(position));
-        Set(self, "cursor_position_2", Num(position));
+        Set(self, "cursor_position_1"_held, Num(position));
+        Set(self, "cursor_position_2"_held, Num(position));
         if (!NoVirtualKeyboard()) TellVirtualKeyboard(self, position, position);
     }
-    Set(self, "update", Bool(true));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 
@@ -72,12 +72,12 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_53(CInstance* self, CInstance*, ZVR
 ZVRValue& ktl_Object_ob_text_multiline_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active"_held)) return result;
     const double caret = PositionOnLines(self);
-    Set(self, "cursor_position_2", Num(caret));
+    Set(self, "cursor_position_2"_held, Num(caret));
     if (!NoVirtualKeyboard()) {
         const double anchor = NumberField(self, "cursor_position_1"_held);
         TellVirtualKeyboard(self, std::min(anchor, caret), std::max(anchor, caret));
     }
-    Set(self, "update", Bool(true));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 
@@ -94,10 +94,10 @@ ZVRValue& ktl_Object_ob_text_multiline_Other_22(CInstance* self, CInstance*, ZVR
     while (start > 0 && !Separator(charAt(start))) --start;
     double end = start;
     while (end < length && !Separator(charAt(end + 1))) ++end;
-    Set(self, "cursor_position_1", Num(start));
-    Set(self, "cursor_position_2", Num(end));
-    Set(self, "column_ideal", Num(ColumnOf(self, end)));
-    Set(self, "update", Bool(true));
+    Set(self, "cursor_position_1"_held, Num(start));
+    Set(self, "cursor_position_2"_held, Num(end));
+    Set(self, "column_ideal"_held, Num(ColumnOf(self, end)));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 
@@ -105,7 +105,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_54(CInstance* self, CInstance*, ZVR
     if (ChipDropdownUnderPointer(self) || MenuOpen()) return result;
     const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
-    Set(self, "active", Bool(active));
+    Set(self, "active"_held, Bool(active));
     if (!active) {
         if (was) Unfocus(self);
         return result;
@@ -118,9 +118,9 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_54(CInstance* self, CInstance*, ZVR
     const double placed = NumberField(self, "cursor_position_1"_held);
     const double lo = std::min(anchor, caret), hi = std::max(anchor, caret);
     if (!ZVNumbersEqual(anchor, caret) && ZVNumbersLessEqual(lo, placed) && ZVNumbersLessEqual(placed, hi)) {
-        Set(self, "column_ideal", column);
-        Set(self, "cursor_position_1", Num(anchor));
-        Set(self, "cursor_position_2", Num(caret));
+        Set(self, "column_ideal"_held, column);
+        Set(self, "cursor_position_1"_held, Num(anchor));
+        Set(self, "cursor_position_2"_held, Num(caret));
     }
     OpenContextMenu(self);
     return result;

@@ -17,7 +17,7 @@ namespace {
 
 // A field whose text gained a chip lays itself out and redraws.
 void MarkChanged(const ZVRValue& field) {
-    if (InstanceOf(field)) SetInstanceVariable(field, "change", ZVRValue::Bool(true));
+    if (InstanceOf(field)) SetInstanceVariable(field, "change"_held, ZVRValue::Bool(true));
 }
 
 // Whether the generator expands a span from "<" to ">" (its first value
@@ -46,7 +46,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_convert_to_smart_text) {
         const std::string code = text.substr(open, close - open + 1);
         if (!IsSmartCode(self, code)) continue;
         const ZVRValue chip = CreateSmartTextChip(field, Text(code));
-        const std::string title = TextOf(InstanceVariable(chip, "title"));
+        const std::string title = TextOf(InstanceVariable(chip, "title"_held));
         text.replace(text.find(code), code.size(), title);
         MarkChanged(field);
     }
@@ -67,17 +67,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_smart_text_check_for_duplicates) {
     const int chips = int(Number(Call(g_Func_instance_number, {Num(kObjectSmartText)})));
     for (int i = 0; i < chips; ++i) {
         const ZVRValue chip = Call(g_Func_instance_find, {Num(kObjectSmartText), Num(i)});
-        const std::string title = TextOf(InstanceVariable(chip, "title"));
+        const std::string title = TextOf(InstanceVariable(chip, "title"_held));
         // A chip without a title yet has no placeholder anywhere.
         if (title.empty()) continue;
         const size_t at = text.find(title);
         if (at == std::string::npos) continue;
         double parent = 0;
-        if (NumberOf(InstanceVariable(chip, "parent"), &parent) && ZVNumbersEqual(parent, kNoInstance)) continue;
+        if (NumberOf(InstanceVariable(chip, "parent"_held), &parent) && ZVNumbersEqual(parent, kNoInstance)) continue;
         const ZVRValue field = Me(self);
-        const ZVRValue copy = CreateSmartTextChip(field, InstanceVariable(chip, "code"));
+        const ZVRValue copy = CreateSmartTextChip(field, InstanceVariable(chip, "code"_held));
         MarkChanged(field);
-        text.replace(at, title.size(), TextOf(InstanceVariable(copy, "title")));
+        text.replace(at, title.size(), TextOf(InstanceVariable(copy, "title"_held)));
         break;
     }
     return Return(result, Text(text));

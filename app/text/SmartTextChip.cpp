@@ -108,21 +108,21 @@ bool Detached(CInstance* self) { return ZVNumbersEqual(NumberField(self, "parent
 CInstance* ObjectInstance(const ZVRValue& id, int object) {
     CInstance* instance = InstanceOf(id);
     if (!instance || !instance->IsLive()) return nullptr;
-    return Number(BuiltinVariable("object_index", instance), -1) == object ? instance : nullptr;
+    return Number(BuiltinVariable("object_index"_held, instance), -1) == object ? instance : nullptr;
 }
 
 void LinkTo(CInstance* self, const ZVRValue& field) {
-    Set(self, "parent", field);
-    SetInstanceVariable(field, "change", Bool(true));
+    Set(self, "parent"_held, field);
+    SetInstanceVariable(field, "change"_held, Bool(true));
 }
 
 // ---- the editor -------------------------------------------------------------
 
 void CloseEditor(CInstance* self) {
-    Set(self, "dropdown", Bool(false));
+    Set(self, "dropdown"_held, Bool(false));
     const ZVRValue counters = FieldOf(self, "objects"_held);
     for (int i = 0; i < Length(counters); ++i) Call(g_Func_instance_destroy, {Element(counters, i)}, self);
-    Set(self, "objects", Array({}));
+    Set(self, "objects"_held, Array({}));
 }
 
 ZVRValue MakeCounter(CInstance* self, const std::string& part) {
@@ -130,12 +130,12 @@ ZVRValue MakeCounter(CInstance* self, const std::string& part) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kChipLayer), Num(kObjectCounter)}, self);
     ZVRValue counters = FieldOf(self, "objects"_held);
     SetElement(counters, Length(counters), counter);
-    Set(self, "objects", counters);
-    SetInstanceVariable(counter, "number", Call(g_Func_real, {Text(part)}, self));
-    SetInstanceVariable(counter, "number_min", Num(kCounterMin));
-    SetInstanceVariable(counter, "number_max", Num(std::numeric_limits<double>::infinity()));
-    SetInstanceVariable(counter, "w", Num(kCounterLines * Number(Global("event_height_max"_held))));
-    SetInstanceVariable(counter, "draw_to_surface", Me(self));
+    Set(self, "objects"_held, counters);
+    SetInstanceVariable(counter, "number"_held, Call(g_Func_real, {Text(part)}, self));
+    SetInstanceVariable(counter, "number_min"_held, Num(kCounterMin));
+    SetInstanceVariable(counter, "number_max"_held, Num(std::numeric_limits<double>::infinity()));
+    SetInstanceVariable(counter, "w"_held, Num(kCounterLines * Number(Global("event_height_max"_held))));
+    SetInstanceVariable(counter, "draw_to_surface"_held, Me(self));
     return counter;
 }
 
@@ -146,7 +146,7 @@ void BuildEditor(CInstance* self) {
         MakeCounter(self, parts.at(kStartPart));
         MakeCounter(self, parts.at(size_t(kind->part)));
     }
-    Set(self, "h_dropdown", Num(2 * line + kPanelRowsExtra));
+    Set(self, "h_dropdown"_held, Num(2 * line + kPanelRowsExtra));
 }
 
 // Places the open editor's counters, widens the panel over them and takes
@@ -162,12 +162,12 @@ void KeepEditor(CInstance* self) {
         const double line = Number(Global("event_height_max"_held));
         const double firstY = y + NumberField(self, "h"_held) + kGap;
         if (CInstance* first = counter(0)) {
-            Set(first, "x", Num(x + Width(self, kStartLabel) + kGap));
-            Set(first, "y", Num(firstY));
+            Set(first, "x"_held, Num(x + Width(self, kStartLabel) + kGap));
+            Set(first, "y"_held, Num(firstY));
         }
         if (CInstance* second = counter(1)) {
-            Set(second, "x", Num(x + Width(self, kind->label)));
-            Set(second, "y", Num(firstY + line + kGap));
+            Set(second, "x"_held, Num(x + Width(self, kind->label)));
+            Set(second, "y"_held, Num(firstY + line + kGap));
         }
     }
     double panel = NumberField(self, "w"_held);
@@ -177,17 +177,17 @@ void KeepEditor(CInstance* self) {
         if (!c) continue;
         panel = std::max(panel, NumberField(c, "x"_held) + NumberField(c, "w"_held) - x + kGap);
         if (!FlagField(c, "change"_held)) continue;
-        Set(c, "change", Bool(false));
+        Set(c, "change"_held, Bool(false));
         changed = true;
     }
-    Set(self, "w_dropdown", Num(panel));
+    Set(self, "w_dropdown"_held, Num(panel));
     if (!changed || !kind) return;
     const std::string first = TextOf(Call(g_Func_string, {FieldOf(counter(0), "number")}, self));
     const std::string second = TextOf(Call(g_Func_string, {FieldOf(counter(1), "number")}, self));
     parts.at(kStartPart) = first;
     parts.at(size_t(kind->part)) = second;
-    Set(self, "code", Text(Joined(parts)));
-    SetInstanceVariable(FieldOf(self, "parent"_held), "change", Bool(true));
+    Set(self, "code"_held, Text(Joined(parts)));
+    SetInstanceVariable(FieldOf(self, "parent"_held), "change"_held, Bool(true));
 }
 
 // ---- linking and placement --------------------------------------------------
@@ -197,7 +197,7 @@ void LinkDetached(CInstance* self) {
     if (title.empty()) return;
     bool linked = false;
     ForEachInstance(kObjectTextLine, [&](const ZVRValue& field) {
-        if (linked || TextOf(InstanceVariable(field, "text_actual")).find(title) == std::string::npos) return;
+        if (linked || TextOf(InstanceVariable(field, "text_actual"_held)).find(title) == std::string::npos) return;
         LinkTo(self, field);
         linked = true;
     });
@@ -205,7 +205,7 @@ void LinkDetached(CInstance* self) {
     // Every multi-line field is visited: the last that holds the title wins.
     const std::string unblanked = TrimStart(title);
     ForEachInstance(kObjectTextMultiline, [&](const ZVRValue& field) {
-        const ZVRValue lines = InstanceVariable(field, "line");
+        const ZVRValue lines = InstanceVariable(field, "line"_held);
         for (int i = 0; i < Length(lines); ++i) {
             const std::string text = TextOf(Element(Element(lines, i), 0));
             if (text.find(title) != std::string::npos || text.rfind(unblanked, 0) == 0) {
@@ -235,9 +235,9 @@ bool PlaceInLine(CInstance* self, CInstance* field, const std::string& title) {
         w = 1;
         y = kHidden;
     }
-    Set(self, "w", Num(w));
-    Set(self, "x", Num(x));
-    Set(self, "y", Num(y));
+    Set(self, "w"_held, Num(w));
+    Set(self, "x"_held, Num(x));
+    Set(self, "y"_held, Num(y));
     return true;
 }
 
@@ -255,9 +255,9 @@ bool PlaceInLines(CInstance* self, CInstance* field, const std::string& title) {
         if (trimmed.empty() || at == std::string::npos) continue;
         const double w = text.rfind(unblanked, 0) == 0 ? full - blank : full;
         const double x = NumberField(field, "x"_held) + Width(self, text.substr(0, at)) - (w == full ? blank : 0);
-        Set(self, "w", Num(w));
-        Set(self, "x", Num(x));
-        Set(self, "y", Num(NumberField(field, "y"_held) + line * i));
+        Set(self, "w"_held, Num(w));
+        Set(self, "x"_held, Num(x));
+        Set(self, "y"_held, Num(NumberField(field, "y"_held) + line * i));
         placed = true;
     }
     return placed;
@@ -273,9 +273,9 @@ bool Place(CInstance* self) {
 }
 
 void Detach(CInstance* self) {
-    Set(self, "parent", Num(kNoInstance));
-    Set(self, "w", Num(1));
-    Set(self, "y", Num(kHidden));
+    Set(self, "parent"_held, Num(kNoInstance));
+    Set(self, "w"_held, Num(1));
+    Set(self, "y"_held, Num(kHidden));
     CloseEditor(self);
 }
 
@@ -314,12 +314,12 @@ ZVRValue KeepSurface(CInstance* self, double w, double h) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (SurfaceExists(surface) && (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h))) {
         Call(g_Func_surface_free, {surface}, self);
-        Set(self, "surface", Num(-1));
+        Set(self, "surface"_held, Num(-1));
     }
     surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
-        Set(self, "surface", surface);
+        Set(self, "surface"_held, surface);
     }
     return surface;
 }
@@ -361,20 +361,20 @@ void Paint(CInstance* self, const ZVRValue& surface) {
 
 ZVRValue& ktl_Object_ob_smart_text_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double line = Number(Global("event_height_max"_held));
-    Set(self, "w_original", Num(1));
-    Set(self, "w", Num(1));
-    Set(self, "h", Num(line));
-    Set(self, "w_dropdown", Num(kPanelWidth));
-    Set(self, "h_dropdown", Num(kPanelHeight));
-    Set(self, "w_total", Num(std::max(1.0, kPanelWidth)));
-    Set(self, "h_total", Num(line + kPanelHeight));
-    Set(self, "dropdown", Bool(false));
-    Set(self, "surface", Num(-1));
-    Set(self, "parent", Num(kNoInstance));
-    Set(self, "title", Text(""));
-    Set(self, "code", Text(""));
-    Set(self, "draw_to_surface", Num(kObjectGenerator));  // the host object, by its index
-    Set(self, "objects", Array({}));
+    Set(self, "w_original"_held, Num(1));
+    Set(self, "w"_held, Num(1));
+    Set(self, "h"_held, Num(line));
+    Set(self, "w_dropdown"_held, Num(kPanelWidth));
+    Set(self, "h_dropdown"_held, Num(kPanelHeight));
+    Set(self, "w_total"_held, Num(std::max(1.0, kPanelWidth)));
+    Set(self, "h_total"_held, Num(line + kPanelHeight));
+    Set(self, "dropdown"_held, Bool(false));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "parent"_held, Num(kNoInstance));
+    Set(self, "title"_held, Text(""));
+    Set(self, "code"_held, Text(""));
+    Set(self, "draw_to_surface"_held, Num(kObjectGenerator));  // the host object, by its index
+    Set(self, "objects"_held, Array({}));
     return result;
 }
 
@@ -401,7 +401,7 @@ ZVRValue& ktl_Object_ob_smart_text_Other_21(CInstance* self, CInstance*, ZVRValu
     if (FlagField(self, "dropdown"_held)) {
         CloseEditor(self);
     } else {
-        Set(self, "dropdown", Bool(true));
+        Set(self, "dropdown"_held, Bool(true));
         Call(g_Func_event_user, {Num(kUserBuild)}, self);
     }
     return result;
@@ -420,8 +420,8 @@ ZVRValue& ktl_Object_ob_smart_text_Draw_0(CInstance* self, CInstance*, ZVRValue&
     }
     const double wTotal = std::max(NumberField(self, "w"_held), NumberField(self, "w_dropdown"_held));
     const double hTotal = NumberField(self, "h"_held) + NumberField(self, "h_dropdown"_held);
-    Set(self, "w_total", Num(wTotal));
-    Set(self, "h_total", Num(hTotal));
+    Set(self, "w_total"_held, Num(wTotal));
+    Set(self, "h_total"_held, Num(hTotal));
     Paint(self, KeepSurface(self, wTotal, hTotal));
     if (!FlagField(self, "dropdown"_held)) return result;
     const ZVRValue counters = FieldOf(self, "objects"_held);

@@ -24,12 +24,12 @@ struct SearchedText {
 
 bool FindSearchedText(CInstance* field, const ZVRValue& position, SearchedText* out) {
     const ZVRValue id = Me(field);
-    if (Number(BuiltinVariable("object_index", field), -1) == kObjectTextLine) {
-        out->text = TextOf(InstanceVariable(id, "text_actual"));
+    if (Number(BuiltinVariable("object_index"_held, field), -1) == kObjectTextLine) {
+        out->text = TextOf(InstanceVariable(id, "text_actual"_held));
         return true;
     }
     // The last line that starts at or before the caret.
-    const ZVRValue lines = InstanceVariable(id, "line");
+    const ZVRValue lines = InstanceVariable(id, "line"_held);
     if (Length(lines) == 0) return false;
     int index = 0;
     for (int i = 0; i < Length(lines); ++i)
@@ -72,7 +72,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_skip_smart_text) {
     const int chips = int(Number(Call(g_Func_instance_number, {Num(kObjectSmartText)})));
     for (int i = 0; i < chips; ++i) {
         const ZVRValue chip = Call(g_Func_instance_find, {Num(kObjectSmartText), Num(i)});
-        const std::string title = TextOf(InstanceVariable(chip, "title"));
+        const std::string title = TextOf(InstanceVariable(chip, "title"_held));
         double at = 0, length = 0;
         if (title.empty() || !FindPlaceholder(searched, title, &at, &length)) continue;
         const double clamped = std::min(at + length - 1, std::max(at, caret));

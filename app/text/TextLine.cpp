@@ -47,7 +47,7 @@ double TextWidth(const ZVRValue& text) { return Number(Call(g_Func_string_width,
 
 bool IsEmptyText(const ZVRValue& text) { return text == Text(""); }
 
-ZVRValue KeyboardString() { return BuiltinVariable("keyboard_string"); }
+ZVRValue KeyboardString() { return BuiltinVariable("keyboard_string"_held); }
 
 void SetKeyboardString(const ZVRValue& text) {
     ZVRValue copy = text;
@@ -118,13 +118,13 @@ Caret ReadCaret(CInstance* self) {
 }
 
 void WriteCaret(CInstance* self, const Caret& c) {
-    Set(self, "cursor_position_1", Num(c.anchor));
-    Set(self, "cursor_position_2", Num(c.caret));
+    Set(self, "cursor_position_1"_held, Num(c.anchor));
+    Set(self, "cursor_position_2"_held, Num(c.caret));
 }
 
 void ClearKey(CInstance* self, double key) { Call(g_Func_keyboard_clear, {Num(key)}, self); }
 
-void MarkChanged(CInstance* self) { Set(self, "change", ZVRValue::Bool(true)); }
+void MarkChanged(CInstance* self) { Set(self, "change"_held, ZVRValue::Bool(true)); }
 
 ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
 
@@ -146,7 +146,7 @@ ZVRValue DropSelection(CInstance* self, const char* field, double& anchor) {
         text = TextDelete(text, lo + 1, std::abs(caret - anchor));
         anchor = lo;
         Set(self, field, text);
-        Set(self, "cursor_position_1", Num(anchor));
+        Set(self, "cursor_position_1"_held, Num(anchor));
     }
     return text;
 }
@@ -166,7 +166,7 @@ bool TakeTyped(CInstance* self, bool readonly, ZVRValue (*fit)(CInstance* self, 
 
 bool RepeatGatePasses(CInstance* self) {
     const double timer = NumberField(self, "key_timer"_held) + 1;
-    Set(self, "key_timer", Num(timer));
+    Set(self, "key_timer"_held, Num(timer));
     if (Truthy(Global("not_a_browser"_held))) return true;
     return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay"_held)) &&
                                         ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate"_held)), 0));
@@ -186,10 +186,10 @@ void TakeShortcut(CInstance* self) {
 }
 
 void Unfocus(CInstance* self) {
-    Set(self, "active", ZVRValue::Bool(false));
-    Set(self, "cursor_position_1", Num(0));
-    Set(self, "cursor_position_2", Num(0));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "active"_held, ZVRValue::Bool(false));
+    Set(self, "cursor_position_1"_held, Num(0));
+    Set(self, "cursor_position_2"_held, Num(0));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     SetKeyboardString(Text(""));
 }
 
@@ -197,22 +197,22 @@ void SetEditCommandsAtStart(CInstance* self) {
     // Presses before a held key repeats in a browser, and every how many it acts then.
     constexpr double kKeyDelay = 20;
     constexpr double kKeyRate = 2;
-    Set(self, "draw_rule", Text(""));
-    Set(self, "cut", ZVRValue::Bool(false));
-    Set(self, "copy", ZVRValue::Bool(false));
-    Set(self, "paste", ZVRValue::Bool(false));
-    Set(self, "select_all", ZVRValue::Bool(false));
-    Set(self, "key_timer", Num(0));
-    Set(self, "key_delay", Num(kKeyDelay));
-    Set(self, "key_rate", Num(kKeyRate));
-    Set(self, "context_menu_id", Num(kNoInstance));
+    Set(self, "draw_rule"_held, Text(""));
+    Set(self, "cut"_held, ZVRValue::Bool(false));
+    Set(self, "copy"_held, ZVRValue::Bool(false));
+    Set(self, "paste"_held, ZVRValue::Bool(false));
+    Set(self, "select_all"_held, ZVRValue::Bool(false));
+    Set(self, "key_timer"_held, Num(0));
+    Set(self, "key_delay"_held, Num(kKeyDelay));
+    Set(self, "key_rate"_held, Num(kKeyRate));
+    Set(self, "context_menu_id"_held, Num(kNoInstance));
 }
 
 void DestroyChipsAndSurface(CInstance* self) {
     const ZVRValue me = Me(self);
     std::vector<ZVRValue> chips;
     ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (InstanceVariable(chip, "parent") == me) chips.push_back(chip);
+        if (InstanceVariable(chip, "parent"_held) == me) chips.push_back(chip);
     });
     for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);

@@ -53,7 +53,7 @@ void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
     const ZVRValue text = FieldOf(self, "text_actual"_held);
     const bool password = TextOf(FieldOf(self, "type"_held)) == "password";
     const ZVRValue drawn = password ? Call(g_Func_string_repeat, {Text("*"), Num(TextLength(text))}, self) : text;
-    Set(self, "text_drawn", drawn);
+    Set(self, "text_drawn"_held, drawn);
 
     Call(g_Func_surface_set_target, {surface}, self);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
@@ -61,7 +61,7 @@ void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
         Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
     else
         Call(g_Func_surface_copy_part,
-             {surface, Num(0), Num(0), BuiltinVariable("application_surface", self), FieldOf(self, "x"_held),
+             {surface, Num(0), Num(0), BuiltinVariable("application_surface"_held, self), FieldOf(self, "x"_held),
               FieldOf(self, "y"_held), Num(w), Num(h)},
              self);
 
@@ -81,7 +81,7 @@ void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
         Call(g_Func_draw_text, {Num(textX), Num(0), FieldOf(self, "text_initial"_held)}, self);
     }
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", Bool(false));
+    Set(self, "update"_held, Bool(false));
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     // window changes: a paint made before that is made again once it is.
     double beneathW = 0, beneathH = 0;
     if (!host) {
-        const ZVRValue beneath = BuiltinVariable("application_surface", self);
+        const ZVRValue beneath = BuiltinVariable("application_surface"_held, self);
         beneathW = SurfaceWidth(beneath);
         beneathH = SurfaceHeight(beneath);
     }
@@ -108,9 +108,9 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     const bool again = !host && FlagField(self, "paint_again"_held);
     if (!g_drawingAtEnd && (FlagField(self, "update"_held) || again || resized)) {
         Paint(self, surface, host);
-        Set(self, "paint_again", Bool(!host && !again));
-        Set(self, "painted_beneath_w", Num(beneathW));
-        Set(self, "painted_beneath_h", Num(beneathH));
+        Set(self, "paint_again"_held, Bool(!host && !again));
+        Set(self, "painted_beneath_w"_held, Num(beneathW));
+        Set(self, "painted_beneath_h"_held, Num(beneathH));
     }
 
     const auto [x, y, w, h] = PlaceFieldSurface(self, surface, host);

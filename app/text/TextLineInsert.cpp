@@ -61,9 +61,9 @@ ZVRValue& ktl_Object_ob_text_line_Other_10(CInstance* self, CInstance*, ZVRValue
         text = Call(g_Func_string, {limit});
         anchor = TextLength(text);
     }
-    Set(self, "text_actual", text);
-    Set(self, "cursor_position_1", Num(anchor));
-    Set(self, "cursor_position_2", Num(anchor));
+    Set(self, "text_actual"_held, text);
+    Set(self, "cursor_position_1"_held, Num(anchor));
+    Set(self, "cursor_position_2"_held, Num(anchor));
     SetKeyboardString(Text(""));
     return result;
 }

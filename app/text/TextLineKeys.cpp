@@ -28,7 +28,7 @@ constexpr double kBlinkAlarm = 0;
 // Text removed left of the view moves the text right by its width, never past 0.
 void ScrollBack(CInstance* self, const ZVRValue& removed) {
     const double textX = NumberField(self, "text_x"_held);
-    if (ZVNumbersLess(textX, 0)) Set(self, "text_x", Num(std::min(textX + TextWidth(removed), 0.0)));
+    if (ZVNumbersLess(textX, 0)) Set(self, "text_x"_held, Num(std::min(textX + TextWidth(removed), 0.0)));
 }
 
 // The leading part of a text that fits when the selection is replaced.
@@ -51,7 +51,7 @@ void Cut(CInstance* self, bool readonly) {
         ClearKey(self, kKeyX);
         const ZVRValue text = FieldOf(self, "text_actual"_held);
         ScrollBack(self, Selection(text, c));
-        Set(self, "text_actual", TextDelete(text, c.Lo() + 1, c.Selected()));
+        Set(self, "text_actual"_held, TextDelete(text, c.Lo() + 1, c.Selected()));
         WriteCaret(self, {c.Lo(), c.Lo()});
         MarkChanged(self);
     }
@@ -99,7 +99,7 @@ void Backspace(CInstance* self) {
         text = TextDelete(text, c.anchor, 1);
         c.anchor = std::max(c.anchor - 1, 0.0);
     }
-    Set(self, "text_actual", text);
+    Set(self, "text_actual"_held, text);
     WriteCaret(self, {c.anchor, c.anchor});
     ClearKey(self, kKeyBackspace);
     MarkChanged(self);
@@ -122,7 +122,7 @@ void Delete(CInstance* self) {
     } else if (!ZVNumbersEqual(c.anchor, length)) {
         text = TextDelete(text, c.anchor + 1, 1);
     }
-    Set(self, "text_actual", text);
+    Set(self, "text_actual"_held, text);
     WriteCaret(self, c);
     ClearKey(self, kKeyDelete);
     MarkChanged(self);
@@ -194,7 +194,7 @@ void KeepCaretInView(CInstance* self) {
     if (ZVNumbersLess(textX + upToCaret, 1)) textX = -TextWidth(Prefix(drawn, caret - 1));
     const double w = NumberField(self, "w"_held);
     if (ZVNumbersGreater(textX + upToCaret, w)) textX = w - upToCaret;
-    Set(self, "text_x", Num(textX));
+    Set(self, "text_x"_held, Num(textX));
 }
 
 }  // namespace
@@ -212,15 +212,15 @@ ZVRValue& ktl_Object_ob_text_line_KeyPress_1(CInstance* self, CInstance*, ZVRVal
     KeepCaretInView(self);
     // A read-only field's text is its owner's, whatever its length.
     if (!readonly)
-        Set(self, "text_actual",
+        Set(self, "text_actual"_held,
             Prefix(FieldOf(self, "text_actual"_held), NumberField(self, "maximum_characters"_held)));
 
     const Caret after = ReadCaret(self);
     if (FieldOf(self, "text_actual"_held) != text || !ZVNumbersEqual(after.anchor, before.anchor) ||
         !ZVNumbersEqual(after.caret, before.caret)) {
-        Set(self, "cursor", ZVRValue::Bool(true));
+        Set(self, "cursor"_held, ZVRValue::Bool(true));
         SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"_held));
     }
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     return result;
 }

@@ -30,39 +30,39 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 // `cursor_speed` steps after creation.
 ZVRValue& ktl_Object_ob_text_line_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double row = Number(Global("event_height_max"_held));
-    Set(self, "readonly", Bool(false));
-    Set(self, "w", Num(row * kRowsWide));
-    Set(self, "h", Num(row));
-    Set(self, "disabled", Bool(false));
-    Set(self, "text_actual", Text(""));
-    Set(self, "text_drawn", Text(""));
-    Set(self, "text_initial", Text("Enter text here..."));
-    Set(self, "cursor_position_1", Num(0));
-    Set(self, "cursor_position_2", Num(0));
-    Set(self, "cursor_position_1_last", Num(0));
-    Set(self, "cursor_position_2_last", Num(0));
-    Set(self, "text_x", Num(0));
-    Set(self, "font", Global("font_main"_held));
-    Set(self, "maximum_characters", Num(kMaximumCharacters));
-    Set(self, "type", Text("all"));
-    Set(self, "type_specific", Text(""));
-    Set(self, "cursor", Bool(true));
-    Set(self, "update", Bool(true));
-    Set(self, "surface", Num(kNoSurface));
+    Set(self, "readonly"_held, Bool(false));
+    Set(self, "w"_held, Num(row * kRowsWide));
+    Set(self, "h"_held, Num(row));
+    Set(self, "disabled"_held, Bool(false));
+    Set(self, "text_actual"_held, Text(""));
+    Set(self, "text_drawn"_held, Text(""));
+    Set(self, "text_initial"_held, Text("Enter text here..."));
+    Set(self, "cursor_position_1"_held, Num(0));
+    Set(self, "cursor_position_2"_held, Num(0));
+    Set(self, "cursor_position_1_last"_held, Num(0));
+    Set(self, "cursor_position_2_last"_held, Num(0));
+    Set(self, "text_x"_held, Num(0));
+    Set(self, "font"_held, Global("font_main"_held));
+    Set(self, "maximum_characters"_held, Num(kMaximumCharacters));
+    Set(self, "type"_held, Text("all"));
+    Set(self, "type_specific"_held, Text(""));
+    Set(self, "cursor"_held, Bool(true));
+    Set(self, "update"_held, Bool(true));
+    Set(self, "surface"_held, Num(kNoSurface));
     const double speed = std::floor(Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self)) / 2);
-    Set(self, "cursor_speed", Num(speed));
+    Set(self, "cursor_speed"_held, Num(speed));
     SetAlarm(self, int(kBlinkAlarm), speed);
-    Set(self, "active", Bool(false));
-    Set(self, "color", Global("primary"_held));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "color_text", Global("primary_inverse"_held));
-    Set(self, "draw_to_surface", Num(kNoInstance));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "change", Bool(false));
-    Set(self, "overrule_mouse_in_surface", Bool(false));
-    Set(self, "select_all_on_active", Bool(false));
-    Set(self, "digits_max", Num(kDigitsMax));
+    Set(self, "active"_held, Bool(false));
+    Set(self, "color"_held, Global("primary"_held));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "color_text"_held, Global("primary_inverse"_held));
+    Set(self, "draw_to_surface"_held, Num(kNoInstance));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "change"_held, Bool(false));
+    Set(self, "overrule_mouse_in_surface"_held, Bool(false));
+    Set(self, "select_all_on_active"_held, Bool(false));
+    Set(self, "digits_max"_held, Num(kDigitsMax));
     SetEditCommandsAtStart(self);
     return result;
 }
@@ -73,7 +73,7 @@ ZVRValue& ktl_Object_ob_text_line_Destroy_0(CInstance* self, CInstance*, ZVRValu
 }
 
 ZVRValue& ktl_Object_ob_text_line_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "cursor", ZVRValue::Bool(!FlagField(self, "cursor"_held)));
+    Set(self, "cursor"_held, ZVRValue::Bool(!FlagField(self, "cursor"_held)));
     SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"_held));
     return result;
 }
@@ -86,8 +86,8 @@ ZVRValue& ktl_Object_ob_text_line_Step_0(CInstance* self, CInstance*, ZVRValue& 
     const ZVRValue anchor = FieldOf(self, "cursor_position_1"_held), caret = FieldOf(self, "cursor_position_2"_held);
     if (anchor == FieldOf(self, "cursor_position_1_last"_held) && caret == FieldOf(self, "cursor_position_2_last"_held))
         return result;
-    Set(self, "cursor_position_1_last", anchor);
-    Set(self, "cursor_position_2_last", caret);
+    Set(self, "cursor_position_1_last"_held, anchor);
+    Set(self, "cursor_position_2_last"_held, caret);
     if (Truthy(Global("not_a_virtual_keyboard"_held))) return result;
     const double a = Number(anchor), c = Number(caret);
     Call(g_Func_extension_stubfunc_string,
@@ -102,6 +102,6 @@ ZVRValue& ktl_Object_ob_text_line_Keyboard_1(CInstance*, CInstance*, ZVRValue& r
 
 // Any key's release, also of a key the field never saw go down, restarts the repeat count.
 ZVRValue& ktl_Object_ob_text_line_KeyRelease_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "key_timer", Num(0));
+    Set(self, "key_timer"_held, Num(0));
     return result;
 }

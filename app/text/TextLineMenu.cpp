@@ -31,14 +31,14 @@ ZVRValue Row(std::initializer_list<const char*> labels) {
 
 // The assignment generator's page of the course editor is open.
 bool OnGeneratorPage(CInstance* self) {
-    if (!ZVNumbersEqual(Number(BuiltinVariable("room", self), -1), kRoomCourseEditor)) return false;
+    if (!ZVNumbersEqual(Number(BuiltinVariable("room"_held, self), -1), kRoomCourseEditor)) return false;
     CInstance* picker = FirstInstance(kObjectViewPicker);
     return picker && FieldOf(picker, "selection"_held) == Num(kGeneratePage);
 }
 
 // Each row starts with the label of the entry that opens it ("" for the top).
 void PushRows(CInstance* self, const ZVRValue& menu) {
-    const ZVRValue rows = InstanceVariable(menu, "context_menu");
+    const ZVRValue rows = InstanceVariable(menu, "context_menu"_held);
     const auto push = [&](const ZVRValue& row) { Call(g_Func_array_push, {rows, row}, self); };
     if (!OnGeneratorPage(self)) {
         push(Row({"", "Cut", "Copy", "Paste", "Select All"}));
@@ -57,11 +57,11 @@ namespace tovarin::text {
 ZVRValue OpenContextMenu(CInstance* self) {
     const ZVRValue menu =
         Call(g_Func_instance_create_layer,
-             {Num(Number(BuiltinVariable("mouse_x", self)) + 1), Num(Number(BuiltinVariable("mouse_y", self)) + 1),
-              Text("la_10"), Num(kObjectContextMenu)},
+             {Num(Number(BuiltinVariable("mouse_x"_held, self)) + 1),
+              Num(Number(BuiltinVariable("mouse_y"_held, self)) + 1), Text("la_10"), Num(kObjectContextMenu)},
              self);
-    Set(self, "context_menu_id", menu);
-    SetInstanceVariable(menu, "parent", Me(self));
+    Set(self, "context_menu_id"_held, menu);
+    SetInstanceVariable(menu, "parent"_held, Me(self));
     PushRows(self, menu);
     if (CInstance* opened = InstanceOf(menu)) Call(g_Func_event_user, {Num(kUserLayout)}, opened);
     return menu;
@@ -73,12 +73,12 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue
     if (ChipDropdownUnderPointer(self) || Exists(Num(kObjectContextMenu))) return result;
     const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
-    Set(self, "active", ZVRValue::Bool(active));
+    Set(self, "active"_held, ZVRValue::Bool(active));
     if (!active) {
         if (was) {
-            Set(self, "cursor_position_1", Num(0));
-            Set(self, "cursor_position_2", Num(0));
-            Set(self, "update", ZVRValue::Bool(true));
+            Set(self, "cursor_position_1"_held, Num(0));
+            Set(self, "cursor_position_2"_held, Num(0));
+            Set(self, "update"_held, ZVRValue::Bool(true));
         }
         return result;
     }
@@ -89,8 +89,8 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue
     const double placed = NumberField(self, "cursor_position_1"_held);
     const double lo = std::min(anchor, caret), hi = std::max(anchor, caret);
     if (!ZVNumbersEqual(anchor, caret) && ZVNumbersLessEqual(lo, placed) && ZVNumbersLessEqual(placed, hi)) {
-        Set(self, "cursor_position_1", Num(anchor));
-        Set(self, "cursor_position_2", Num(caret));
+        Set(self, "cursor_position_1"_held, Num(anchor));
+        Set(self, "cursor_position_2"_held, Num(caret));
     }
 
     OpenContextMenu(self);

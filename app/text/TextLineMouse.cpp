@@ -34,7 +34,7 @@ bool MenuOpen() { return Exists(Num(kObjectContextMenu)); }
 // been measured the frame rate reads 0 and the game's speed stands in.
 double AutoScrollStep(CInstance* self) {
     const double target = Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self));
-    const double measured = Number(BuiltinVariable("fps", self));
+    const double measured = Number(BuiltinVariable("fps"_held, self));
     return measured > 0 ? target / measured : 1;
 }
 
@@ -62,30 +62,30 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_53(CInstance* self, CInstance*, ZVRValue
     const FieldFont font(self);
     const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, FlagField(self, "overrule_mouse_in_surface"_held));
-    Set(self, "active", Bool(active));
+    Set(self, "active"_held, Bool(active));
     if (!active) {
         if (was) Unfocus(self);
         return result;
     }
     if (!was && FlagField(self, "select_all_on_active"_held)) {
         SetKeyboardString(Text(""));
-        Set(self, "cursor_position_1", Num(0));
-        Set(self, "cursor_position_2", Num(TextLength(FieldOf(self, "text_drawn"_held))));
+        Set(self, "cursor_position_1"_held, Num(0));
+        Set(self, "cursor_position_2"_held, Num(TextLength(FieldOf(self, "text_drawn"_held))));
         return result;
     }
     SetKeyboardString(Text(""));
     const double position = PositionUnderPointer(self);
     const bool noVirtualKeyboard = Truthy(Global("not_a_virtual_keyboard"_held));
     if (KeyHeld(kKeyShift) && noVirtualKeyboard) {
-        Set(self, "cursor_position_2", Num(position));
+        Set(self, "cursor_position_2"_held, Num(position));
     } else {
-        Set(self, "cursor_position_1", Num(position));
-        Set(self, "cursor_position_2", Num(position));
+        Set(self, "cursor_position_1"_held, Num(position));
+        Set(self, "cursor_position_2"_held, Num(position));
         if (!noVirtualKeyboard)
             Call(g_Func_extension_stubfunc_string,
                  {FieldOf(self, "text_actual"_held), Num(position), Num(position), Bool(false)}, self);
     }
-    Set(self, "update", Bool(true));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 
@@ -95,17 +95,17 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_50(CInstance* self, CInstance*, ZVRValue
     if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active"_held)) return result;
     const FieldFont font(self);
     const double step = AutoScrollStep(self);
-    const double mouseX = Number(BuiltinVariable("mouse_x", self));
+    const double mouseX = Number(BuiltinVariable("mouse_x"_held, self));
     const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held);
     const double textX = NumberField(self, "text_x"_held);
     if (ZVNumbersGreater(mouseX, x + w)) {
         const double end = std::min(w - TextWidth(FieldOf(self, "text_drawn"_held)), 0.0);
-        Set(self, "text_x", Num(std::max(textX - step, end)));
+        Set(self, "text_x"_held, Num(std::max(textX - step, end)));
     } else if (ZVNumbersLess(mouseX, x)) {
-        Set(self, "text_x", Num(std::min(textX + step, 0.0)));
+        Set(self, "text_x"_held, Num(std::min(textX + step, 0.0)));
     }
-    Set(self, "cursor_position_2", Num(PositionUnderPointer(self)));
-    Set(self, "update", Bool(true));
+    Set(self, "cursor_position_2"_held, Num(PositionUnderPointer(self)));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 
@@ -122,8 +122,8 @@ ZVRValue& ktl_Object_ob_text_line_Other_22(CInstance* self, CInstance*, ZVRValue
     while (start > 0 && charAt(start) != space) --start;
     double end = start;
     while (end < length && charAt(end + 1) != space) ++end;
-    Set(self, "cursor_position_1", Num(start));
-    Set(self, "cursor_position_2", Num(end));
-    Set(self, "update", Bool(true));
+    Set(self, "cursor_position_1"_held, Num(start));
+    Set(self, "cursor_position_2"_held, Num(end));
+    Set(self, "update"_held, Bool(true));
     return result;
 }

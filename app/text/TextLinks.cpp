@@ -71,9 +71,9 @@ void HoverLink(const std::string& target) {
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return;
     const ZVRValue id = Me(controller);
-    SetInstanceVariable(id, "url_link", Text(target));
+    SetInstanceVariable(id, "url_link"_held, Text(target));
     if (!Truthy(Call(g_Func_mouse_check_button_pressed, {Num(kLeftButton)}))) return;
-    const ZVRValue url = InstanceVariable(id, "url_link");
+    const ZVRValue url = InstanceVariable(id, "url_link"_held);
     // Only web addresses reach the browser: the detector yields nothing else.
     if (tovarin::text::OpensInBrowser(TextOf(url))) Call(g_Func_url_open_ext, {url, Text("_blank")});
 }
@@ -92,7 +92,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_text_links) {
 
     const ZVRValue entryColour = Call(g_Func_draw_get_colour, {}, self);
     const double h = Number(Global("event_height_max"_held));
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     double hovered = -1;
     std::vector<Underline> underlines;
     const int count = Length(lines);

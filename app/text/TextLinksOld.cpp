@@ -151,7 +151,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_text_links_old) {
 
     int hovered = kPlain;
     if (mouse) {
-        const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+        const double mx = Number(BuiltinVariable("mouse_x"_held, self)),
+                     my = Number(BuiltinVariable("mouse_y"_held, self));
         for (size_t k = 0; k < lines.size(); ++k) {
             double left = x;
             for (size_t i = 0; i < lines[k].kinds.size(); ++i) {

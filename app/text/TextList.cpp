@@ -59,22 +59,22 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
 }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_list_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(300));
-    Set(self, "h", Num(500));
-    Set(self, "items", Array({}));
-    Set(self, "item_height", Global("event_height_max"_held));
-    Set(self, "selected", Num(0));
-    Set(self, "change", ZVRValue::Bool(false));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "font", Global("font_main"_held));
+    Set(self, "w"_held, Num(300));
+    Set(self, "h"_held, Num(500));
+    Set(self, "items"_held, Array({}));
+    Set(self, "item_height"_held, Global("event_height_max"_held));
+    Set(self, "selected"_held, Num(0));
+    Set(self, "change"_held, ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "font"_held, Global("font_main"_held));
     return result;
 }
 
@@ -87,15 +87,15 @@ ZVRValue& ktl_Object_ob_text_list_Mouse_53(CInstance* self, CInstance*, ZVRValue
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double rowHeight = NumberField(self, "item_height"_held);
     if (!(rowHeight > 0)) return result;
-    const ZVRValue mx = BuiltinVariable("mouse_x", self), my = BuiltinVariable("mouse_y", self);
+    const ZVRValue mx = BuiltinVariable("mouse_x"_held, self), my = BuiltinVariable("mouse_y"_held, self);
     if (!(Num(x) <= mx && mx <= Num(x + NumberField(self, "w"_held)) && Num(y) <= my &&
           my <= Num(y + count * rowHeight)))
         return result;
     const double row = std::floor((Number(my) - y) / rowHeight);
     if (FieldOf(self, "selected"_held) != Num(row) && row < count) {
-        Set(self, "selected", Num(row));
-        Set(self, "change", ZVRValue::Bool(true));
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "selected"_held, Num(row));
+        Set(self, "change"_held, ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     return result;
 }
@@ -104,8 +104,8 @@ ZVRValue& ktl_Object_ob_text_list_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     if (Truthy(FieldOf(self, "update"_held))) Repaint(self, surface);
 

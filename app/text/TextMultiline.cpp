@@ -63,8 +63,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_multiline) {
     const tovarin::text::Wrapped wrapped = tovarin::text::WrapWithLinks(
         TextOf(Argument(argc, args, 0)), width, Truthy(Argument(argc, args, 2)), tovarin::text::CurrentFontWidths());
     if (self) {
-        Set(self, "line", LinesValue(wrapped.lines));
-        Set(self, "line_links", PartsValue(wrapped.parts));
+        Set(self, "line"_held, LinesValue(wrapped.lines));
+        Set(self, "line_links"_held, PartsValue(wrapped.parts));
     }
     return Return(result, ZVRValue{});
 }

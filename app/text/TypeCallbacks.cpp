@@ -28,8 +28,8 @@ void WriteFirstActive(int object, const char* variable, const ZVRValue& text, co
         CInstance* field = InstanceOf(id);
         if (done || !field || !FlagField(field, "active"_held) || FlagField(field, "readonly"_held)) return;
         SetInstanceVariable(id, variable, text);
-        SetInstanceVariable(id, "cursor_position_1", anchor);
-        SetInstanceVariable(id, "cursor_position_2", caret);
+        SetInstanceVariable(id, "cursor_position_1"_held, anchor);
+        SetInstanceVariable(id, "cursor_position_2"_held, caret);
         done = true;
     });
 }

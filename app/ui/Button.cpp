@@ -51,7 +51,7 @@ bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 // host it is drawn into.
 bool PointerOn(CInstance* self) {
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
-    return Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor ||
+    return Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor ||
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
@@ -136,7 +136,7 @@ Outside OutsideInputs(CInstance* self, bool image) {
     Outside out;
     if (image) {
         const int index = int(Number(FieldOf(self, kSprite), -1));
-        const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
+        const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index"_held, self))));
         out.values[0] = Num(frame);
         out.values[1] = Num(double(Sprite_PixelGeneration(index)));
         out.values[2] = ZVRValue::Bool(Hovered(self, false));
@@ -251,12 +251,12 @@ ZVRValue KeepSurface(CInstance* self, bool* fresh) {
     const double w = NumberField(self, kW), h = NumberField(self, kH);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
         *fresh = true;
     } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
         *fresh = true;
     }
     return surface;
@@ -265,27 +265,27 @@ ZVRValue KeepSurface(CInstance* self, bool* fresh) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Global("default_button_width"_held));
-    Set(self, "h", Num(2 * Number(Global("event_height_max"_held))));
-    Set(self, "text", Text(""));
-    Set(self, "pressed", ZVRValue::Bool(false));
-    Set(self, "color", Num(1));
-    Set(self, "color_background", Num(kNone));
-    Set(self, "highlight_color", Num(kNone));
-    Set(self, "outline", Num(kNone));
-    Set(self, "alpha", Num(1));
-    Set(self, "disabled", ZVRValue::Bool(false));
-    Set(self, "image", ZVRValue::Bool(false));
-    Set(self, "sprite", Num(-1));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "surface", Num(-1));
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "font", Global("font_button"_held));
-    Set(self, "draw_end", ZVRValue::Bool(false));
-    Set(self, "version", Text(""));
-    Set(self, "painted_inputs", Array({}));
+    Set(self, "w"_held, Global("default_button_width"_held));
+    Set(self, "h"_held, Num(2 * Number(Global("event_height_max"_held))));
+    Set(self, "text"_held, Text(""));
+    Set(self, "pressed"_held, ZVRValue::Bool(false));
+    Set(self, "color"_held, Num(1));
+    Set(self, "color_background"_held, Num(kNone));
+    Set(self, "highlight_color"_held, Num(kNone));
+    Set(self, "outline"_held, Num(kNone));
+    Set(self, "alpha"_held, Num(1));
+    Set(self, "disabled"_held, ZVRValue::Bool(false));
+    Set(self, "image"_held, ZVRValue::Bool(false));
+    Set(self, "sprite"_held, Num(-1));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "surface"_held, Num(-1));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "font"_held, Global("font_button"_held));
+    Set(self, "draw_end"_held, ZVRValue::Bool(false));
+    Set(self, "version"_held, Text(""));
+    Set(self, "painted_inputs"_held, Array({}));
     return result;
 }
 
@@ -305,9 +305,9 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
     if (!(Num(x) <= startX && startX <= Num(x + NumberField(self, kW)) && Num(y) <= startY &&
           startY <= Num(y + NumberField(self, kH))))
         return result;
-    Set(gestures, "time_down", Call(g_Func_get_timer, {}, self));
-    Set(gestures, "event", Num(kStatePressed));
-    Set(self, "pressed", ZVRValue::Bool(true));
+    Set(gestures, "time_down"_held, Call(g_Func_get_timer, {}, self));
+    Set(gestures, "event"_held, Num(kStatePressed));
+    Set(self, "pressed"_held, ZVRValue::Bool(true));
     return result;
 }
 
@@ -329,7 +329,7 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
             const PaintInputs inputs = PictureInputs(self, surface, image, outside);
             if (fresh || !inputs.SameAs(FieldOf(self, kPaintedInputs))) {
                 Repaint(self, surface);
-                Set(self, "painted_inputs", inputs.ToArray());
+                Set(self, "painted_inputs"_held, inputs.ToArray());
             } else {
                 NotePainted(self, seal, image, outside);
             }

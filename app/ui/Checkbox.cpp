@@ -72,7 +72,7 @@ bool Flag(CInstance* self, const FieldName& name) {
 
 // The days view's gate: true when the click (and the highlight) may go on.
 bool DaysViewAllows(CInstance* self) {
-    if (BuiltinVariable("room", self) != Num(kRoomDays)) return true;
+    if (BuiltinVariable("room"_held, self) != Num(kRoomDays)) return true;
     if (!(FieldOf(self, "x"_held) > Global("ob_calendar_course_selector_width"_held))) return true;
     const ZVRValue me = Me(self);
     CInstance* details = FirstInstance(kObjectEventDetails);
@@ -127,7 +127,7 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
 }
 
 // Everything the box's picture is made of: the surface, the side, the
@@ -321,32 +321,32 @@ void NoteDrawnIntoHost(CInstance* self, CInstance* host, const ZVRValue& surface
     ZVRValue drawing[kHostDrawnFields];
     if (!HostDrawing(self, host, surface, highlight, drawing)) return;
     for (int i = 0; i < kHostDrawnFields; ++i) Set(self, kHostDrawn[i], drawing[i]);
-    Set(host, "boxes_drawn", ZVRValue::Bool(true));
+    Set(host, "boxes_drawn"_held, ZVRValue::Bool(true));
 }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "readonly", ZVRValue::Bool(false));
-    Set(self, "color", Global("primary_inverse"_held));
-    Set(self, "color_accent", Num(0));
-    Set(self, "color_background", Num(kThemeFill));
-    Set(self, "background", Global("primary"_held));
-    Set(self, "value", ZVRValue::Bool(false));
-    Set(self, "disabled", ZVRValue::Bool(false));
-    Set(self, "text", Text(""));
-    Set(self, "w", Num(100));
-    Set(self, "h", Global("event_height_max"_held));
-    Set(self, "font", Global("font_main"_held));
-    Set(self, "alpha", Num(1));
-    Set(self, "change", ZVRValue::Bool(false));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "draw_rule", Text(""));
-    Set(self, "show_x", ZVRValue::Bool(false));
+    Set(self, "readonly"_held, ZVRValue::Bool(false));
+    Set(self, "color"_held, Global("primary_inverse"_held));
+    Set(self, "color_accent"_held, Num(0));
+    Set(self, "color_background"_held, Num(kThemeFill));
+    Set(self, "background"_held, Global("primary"_held));
+    Set(self, "value"_held, ZVRValue::Bool(false));
+    Set(self, "disabled"_held, ZVRValue::Bool(false));
+    Set(self, "text"_held, Text(""));
+    Set(self, "w"_held, Num(100));
+    Set(self, "h"_held, Global("event_height_max"_held));
+    Set(self, "font"_held, Global("font_main"_held));
+    Set(self, "alpha"_held, Num(1));
+    Set(self, "change"_held, ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "draw_rule"_held, Text(""));
+    Set(self, "show_x"_held, ZVRValue::Bool(false));
     return result;
 }
 
@@ -360,9 +360,9 @@ ZVRValue& ktl_Object_ob_checkbox_Destroy_0(CInstance* self, CInstance*, ZVRValue
 // front or in the days view holds it back.
 ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!Reachable(self) || Flag(self, "disabled") || Flag(self, "readonly") || !PointerOn(self)) return result;
-    Set(self, "value", ZVRValue::Bool(!Flag(self, "value")));
-    Set(self, "change", ZVRValue::Bool(true));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "value"_held, ZVRValue::Bool(!Flag(self, "value")));
+    Set(self, "change"_held, ZVRValue::Bool(true));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     return result;
 }
 
@@ -377,8 +377,8 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create,
                        {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
         fresh = true;
     }
     bool repainted = false;
@@ -388,9 +388,9 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         repainted = fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"_held));
         if (repainted) {
             Repaint(self, surface);
-            Set(self, "painted_inputs", inputs.ToArray());
+            Set(self, "painted_inputs"_held, inputs.ToArray());
         }
-        Set(self, "update", ZVRValue::Bool(false));
+        Set(self, "update"_held, ZVRValue::Bool(false));
     }
 
     // The pointer tests first: they are the cheap ones, and a pointer off the

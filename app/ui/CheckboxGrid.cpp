@@ -121,7 +121,7 @@ void ToggleColumn(CInstance* self, ZVRValue& grid, int column, int rows) {
         SetElement(row, column, ZVRValue::Bool(check));
         SetElement(grid, i, row);
     }
-    Set(self, "grid", grid);
+    Set(self, "grid"_held, grid);
 }
 
 // The first box of the row under the pointer, if any: toggled.
@@ -137,10 +137,10 @@ void PressBoxes(CInstance* self, const Layout& l, int row, double top) {
             ZVRValue values = Item(grid, row);
             SetElement(values, j, ZVRValue::Bool(!Truthy(Item(values, j))));
             SetElement(grid, row, values);
-            Set(self, "grid", grid);
+            Set(self, "grid"_held, grid);
         }
-        Set(self, "change", ZVRValue::Bool(true));
-        Set(self, "delete_item", Num(kNoRow));
+        Set(self, "change"_held, ZVRValue::Bool(true));
+        Set(self, "delete_item"_held, Num(kNoRow));
         return;
     }
 }
@@ -151,16 +151,16 @@ bool PressEdgeControls(CInstance* self, const Layout& l, const EdgeControls& c, 
     if (Flag(self, "accept_decline")) {
         for (const bool accept : {false, true}) {
             if (!hit(accept ? c.accept : c.decline)) continue;
-            Set(self, "change", ZVRValue::Bool(true));
-            Set(self, "ad_item", Num(row));
-            Set(self, "ad_value", ZVRValue::Bool(accept));
+            Set(self, "change"_held, ZVRValue::Bool(true));
+            Set(self, "ad_item"_held, Num(row));
+            Set(self, "ad_value"_held, ZVRValue::Bool(accept));
             return true;
         }
         return false;
     }
     if (!hit(c.deleteMark)) return false;
-    Set(self, "change", ZVRValue::Bool(true));
-    Set(self, "delete_item", Num(row));
+    Set(self, "change"_held, ZVRValue::Bool(true));
+    Set(self, "delete_item"_held, Num(row));
     return true;
 }
 
@@ -238,34 +238,34 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_checkboxgrid_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "readonly", ZVRValue::Bool(false));
-    Set(self, "color", Num(0));
-    Set(self, "grid", Num(0));
-    Set(self, "grid_w", Num(5));
-    Set(self, "grid_h", Num(9));
-    Set(self, "grid_text_h", Num(0));
-    Set(self, "grid_text_v", Num(0));
-    Set(self, "w", Num(0));
-    Set(self, "h", Num(0));
-    Set(self, "box_h", Global("event_height_max"_held));
-    Set(self, "h_space", Num(10));
-    Set(self, "v_space", Num(10));
-    Set(self, "alpha", Num(1));
-    Set(self, "change", Num(-1));
+    Set(self, "readonly"_held, ZVRValue::Bool(false));
+    Set(self, "color"_held, Num(0));
+    Set(self, "grid"_held, Num(0));
+    Set(self, "grid_w"_held, Num(5));
+    Set(self, "grid_h"_held, Num(9));
+    Set(self, "grid_text_h"_held, Num(0));
+    Set(self, "grid_text_v"_held, Num(0));
+    Set(self, "w"_held, Num(0));
+    Set(self, "h"_held, Num(0));
+    Set(self, "box_h"_held, Global("event_height_max"_held));
+    Set(self, "h_space"_held, Num(10));
+    Set(self, "v_space"_held, Num(10));
+    Set(self, "alpha"_held, Num(1));
+    Set(self, "change"_held, Num(-1));
     const ZVRValue bar =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kScrollbarLayer), Num(kObjectScrollbar)}, self);
-    Set(self, "scrollbar_id", bar);
-    SetInstanceVariable(bar, "parent_id", Me(self));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "surface_total_h", Num(0));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "draw_y_offset", Num(0));
-    Set(self, "delete_var", ZVRValue::Bool(false));
-    Set(self, "delete_item", Num(kNoRow));
-    Set(self, "default_row", ZVRValue::Bool(true));
-    Set(self, "accept_decline", ZVRValue::Bool(false));
-    Set(self, "ad_item", Num(kNoRow));
-    Set(self, "ad_value", ZVRValue::Bool(false));
+    Set(self, "scrollbar_id"_held, bar);
+    SetInstanceVariable(bar, "parent_id"_held, Me(self));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "surface_total_h"_held, Num(0));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "draw_y_offset"_held, Num(0));
+    Set(self, "delete_var"_held, ZVRValue::Bool(false));
+    Set(self, "delete_item"_held, Num(kNoRow));
+    Set(self, "default_row"_held, ZVRValue::Bool(true));
+    Set(self, "accept_decline"_held, ZVRValue::Bool(false));
+    Set(self, "ad_item"_held, Num(kNoRow));
+    Set(self, "ad_value"_held, ZVRValue::Bool(false));
     return result;
 }
 
@@ -280,24 +280,24 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_10(CInstance* self, CInstance*, ZVRVa
         for (int j = 0; j < columns; ++j) SetElement(values, j, ZVRValue::Bool(false));
         SetElement(grid, i, values);
     }
-    Set(self, "grid", grid);
+    Set(self, "grid"_held, grid);
 
     const ZVRValue titles = FieldOf(self, "grid_text_h"_held), labels = FieldOf(self, "grid_text_v"_held);
     double hSpace = 0, vSpace = 0;
     for (int j = 0; j < columns; ++j) hSpace = std::max(hSpace, Width(self, Item(titles, j)));
     for (int i = 0; i < rows; ++i) vSpace = std::max(vSpace, Width(self, Item(labels, i)));
-    Set(self, "h_space", Num(hSpace + kTextGap));
-    Set(self, "v_space", Num(vSpace + kTextGap));
+    Set(self, "h_space"_held, Num(hSpace + kTextGap));
+    Set(self, "v_space"_held, Num(vSpace + kTextGap));
 
     const double pitch = NumberField(self, "box_h"_held) + kRowGap;
     const bool header = Truthy(Call(g_Func_is_array, {titles}, self));
-    Set(self, "surface_total_h", Num((header ? rows + 1 : rows) * pitch - kRowGap));
+    Set(self, "surface_total_h"_held, Num((header ? rows + 1 : rows) * pitch - kRowGap));
 
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (InstanceExists(bar, self)) {
-        SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
-        SetInstanceVariable(bar, "x", Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)));
-        SetInstanceVariable(bar, "y", FieldOf(self, "y"_held));
+        SetInstanceVariable(bar, "h"_held, FieldOf(self, "h"_held));
+        SetInstanceVariable(bar, "x"_held, Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)));
+        SetInstanceVariable(bar, "y"_held, FieldOf(self, "y"_held));
     }
     return result;
 }
@@ -311,8 +311,8 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_11(CInstance* self, CInstance*, ZVRVa
     int count = 0;
     for (int i = 0; i < Count(self, "grid_h"); ++i)
         if (!(chosen == Num(i))) SetElement(kept, count++, Item(labels, i));
-    Set(self, "grid_h", Num(count));
-    Set(self, "grid_text_v", kept);
+    Set(self, "grid_h"_held, Num(count));
+    Set(self, "grid_text_v"_held, kept);
     Call(g_Func_event_user, {Num(0)}, self);
     return result;
 }
@@ -338,12 +338,12 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Draw_0(CInstance* self, CInstance*, ZVRValu
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {w, h}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     } else if (!(Call(g_Func_surface_get_width, {surface}, self) == Num(std::floor(Number(w)))) ||
                !(Call(g_Func_surface_get_height, {surface}, self) == Num(std::floor(Number(h))))) {
         Call(g_Func_surface_resize, {surface, w, h}, self);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     if (Flag(self, "update")) Repaint(self, surface);
     Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);

@@ -58,25 +58,25 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
         if (Truth(Element(box, kTicked))) DrawTick(self, o, h);
     }
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
 }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_checkboxes_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "readonly", ZVRValue::Bool(false));
-    Set(self, "boxes", Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
-    Set(self, "w", Num(300));
-    Set(self, "h", Global("event_height_max"_held));
-    Set(self, "w_gap", Num(5));
-    Set(self, "alpha", Num(1));
-    Set(self, "change", Num(kNoChange));
-    Set(self, "update", ZVRValue::Bool(true));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "color_background", Num(kThemeFill));
+    Set(self, "readonly"_held, ZVRValue::Bool(false));
+    Set(self, "boxes"_held, Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
+    Set(self, "w"_held, Num(300));
+    Set(self, "h"_held, Global("event_height_max"_held));
+    Set(self, "w_gap"_held, Num(5));
+    Set(self, "alpha"_held, Num(1));
+    Set(self, "change"_held, Num(kNoChange));
+    Set(self, "update"_held, ZVRValue::Bool(true));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "color_background"_held, Num(kThemeFill));
     return result;
 }
 
@@ -98,9 +98,9 @@ ZVRValue& ktl_Object_ob_checkboxes_Other_21(CInstance* self, CInstance*, ZVRValu
         // Written back whole, so the row's own `boxes` holds the change
         // even where a write copies a shared array first.
         SetElement(boxes, i, box);
-        Set(self, "boxes", boxes);
-        Set(self, "change", Num(i));
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "boxes"_held, boxes);
+        Set(self, "change"_held, Num(i));
+        Set(self, "update"_held, ZVRValue::Bool(true));
         break;
     }
     return result;
@@ -111,8 +111,8 @@ ZVRValue& ktl_Object_ob_checkboxes_Draw_0(CInstance* self, CInstance*, ZVRValue&
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create,
                        {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     if (Truthy(FieldOf(self, "update"_held))) Repaint(self, surface);
 

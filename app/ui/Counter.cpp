@@ -50,18 +50,18 @@ bool PointerSeen(CInstance* self) {
 // One step: up on the upper half and the middle line, down below it.
 void Step(CInstance* self) {
     const double middle = NumberField(self, "y"_held) + NumberField(self, "h"_held) / 2;
-    const double mouseY = Number(BuiltinVariable("mouse_y", self));
+    const double mouseY = Number(BuiltinVariable("mouse_y"_held, self));
     const double increment = NumberField(self, "increment"_held);
     double number = NumberField(self, "number"_held);
     number = ZVNumbersGreater(mouseY, middle) ? number - increment : number + increment;
     number = std::max(number, NumberField(self, "number_min"_held));
     number = std::min(number, NumberField(self, "number_max"_held));
-    Set(self, "number", Num(number));
-    Set(self, "update", Bool(true));
+    Set(self, "number"_held, Num(number));
+    Set(self, "update"_held, Bool(true));
 }
 
 void Stepped(CInstance* self) {
-    Set(self, "change", Bool(true));
+    Set(self, "change"_held, Bool(true));
     Step(self);
 }
 
@@ -97,30 +97,30 @@ void PaintFace(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_text, {Num(0), Num(0), Text(FaceText(self))}, self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", Bool(false));
+    Set(self, "update"_held, Bool(false));
 }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_counter_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double line = Number(Global("event_height_max"_held));
-    Set(self, "w", Num(4 * line));
-    Set(self, "h", Num(line));
-    Set(self, "number", Num(0));
-    Set(self, "number_min", Num(kNoBound));
-    Set(self, "number_max", Num(kNoBound));
-    Set(self, "color", Global("primary"_held));
-    Set(self, "color_accent", Global("accent"_held));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "update", Bool(false));
-    Set(self, "change", Bool(false));
+    Set(self, "w"_held, Num(4 * line));
+    Set(self, "h"_held, Num(line));
+    Set(self, "number"_held, Num(0));
+    Set(self, "number_min"_held, Num(kNoBound));
+    Set(self, "number_max"_held, Num(kNoBound));
+    Set(self, "color"_held, Global("primary"_held));
+    Set(self, "color_accent"_held, Global("accent"_held));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "update"_held, Bool(false));
+    Set(self, "change"_held, Bool(false));
     HoldCreate(self);
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "increment", Num(1));
-    Set(self, "percent", Bool(false));
-    Set(self, "zero_is_not_graded", Bool(false));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "increment"_held, Num(1));
+    Set(self, "percent"_held, Bool(false));
+    Set(self, "zero_is_not_graded"_held, Bool(false));
     return result;
 }
 
@@ -139,7 +139,7 @@ ZVRValue& ktl_Object_ob_counter_Mouse_53(CInstance* self, CInstance*, ZVRValue& 
     HoldArm(self);
     if (!PointerSeen(self)) return result;
     HoldArm(self);
-    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"_held));
+    Set(self, "hold_delay"_held, FieldOf(self, "hold_delay_initial"_held));
     Stepped(self);
     return result;
 }
@@ -156,8 +156,8 @@ ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& re
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, Bool(true));
     }
     if (FlagField(self, "update"_held)) PaintFace(self, surface);
 

@@ -26,44 +26,45 @@ constexpr double kFindReplaceWidth = 400, kFindReplaceHeight = 100, kFindReplace
 }  // namespace
 
 ZVRValue& ktl_Object_ob_delete_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", BuiltinVariable("sprite_width", self));
-    Set(self, "h", BuiltinVariable("sprite_height", self));
-    Set(self, "pressed", ZVRValue::Bool(false));
-    Set(self, "color", Num(kRed));
+    Set(self, "w"_held, BuiltinVariable("sprite_width"_held, self));
+    Set(self, "h"_held, BuiltinVariable("sprite_height"_held, self));
+    Set(self, "pressed"_held, ZVRValue::Bool(false));
+    Set(self, "color"_held, Num(kRed));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_delete_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held), FieldOf(self, "w"_held),
                       FieldOf(self, "h"_held)))
-        Set(self, "pressed", ZVRValue::Bool(true));
+        Set(self, "pressed"_held, ZVRValue::Bool(true));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_delete_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_sprite_stretched_ext,
-         {BuiltinVariable("sprite_index", self), Num(kCurrentFrame), FieldOf(self, "x"_held), FieldOf(self, "y"_held),
-          FieldOf(self, "w"_held), FieldOf(self, "h"_held), FieldOf(self, "color"_held), Num(1)},
+         {BuiltinVariable("sprite_index"_held, self), Num(kCurrentFrame), FieldOf(self, "x"_held),
+          FieldOf(self, "y"_held), FieldOf(self, "w"_held), FieldOf(self, "h"_held), FieldOf(self, "color"_held),
+          Num(1)},
          self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_files_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "files", Array({}));
+    Set(self, "files"_held, Array({}));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_folders_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "path", Text(""));
-    Set(self, "files", Array({}));
+    Set(self, "path"_held, Text(""));
+    Set(self, "files"_held, Array({}));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_find_replace_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(kFindReplaceWidth));
-    Set(self, "h", Num(kFindReplaceHeight));
-    Set(self, "x", Num(Number(BuiltinVariable("room_width", self)) - kFindReplaceWidth));
-    Set(self, "y", Num(kFindReplaceTop));
+    Set(self, "w"_held, Num(kFindReplaceWidth));
+    Set(self, "h"_held, Num(kFindReplaceHeight));
+    Set(self, "x"_held, Num(Number(BuiltinVariable("room_width"_held, self)) - kFindReplaceWidth));
+    Set(self, "y"_held, Num(kFindReplaceTop));
     return result;
 }
 

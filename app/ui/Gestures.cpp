@@ -65,12 +65,12 @@ bool WithinWindow(CInstance* self) {
     return Timer(self) < NumberField(self, "time_down"_held) + NumberField(self, "drag_time"_held);
 }
 
-void SetState(CInstance* self, double state) { Set(self, "event", Num(state)); }
+void SetState(CInstance* self, double state) { Set(self, "event"_held, Num(state)); }
 
 void RecordPress(CInstance* self) {
-    Set(self, "start_pos_x", Num(MouseX(self)));
-    Set(self, "start_pos_y", Num(MouseY(self)));
-    Set(self, "time_down", Num(Timer(self)));
+    Set(self, "start_pos_x"_held, Num(MouseX(self)));
+    Set(self, "start_pos_y"_held, Num(MouseY(self)));
+    Set(self, "time_down"_held, Num(Timer(self)));
     SetState(self, kStatePressed);
 }
 
@@ -102,7 +102,7 @@ bool InSidebarBand(CInstance* self, CInstance* sidebar) {
     const double x = NumberField(sidebar, "x"_held);
     return Between(Num(x - kSidebarMargin), Num(MouseX(self)),
                    Num(x + Number(Global("ob_calendar_course_selector_width"_held)) + kSidebarMargin)) &&
-           Between(Global("event_height_max"_held), Num(MouseY(self)), BuiltinVariable("room_height", self));
+           Between(Global("event_height_max"_held), Num(MouseY(self)), BuiltinVariable("room_height"_held, self));
 }
 
 ZVRValue FieldsOf(CInstance* instance, std::initializer_list<const char*> names) {
@@ -230,13 +230,13 @@ CInstance* Gestures() {
 }  // namespace tovarin::ui
 
 ZVRValue& ktl_Object_ob_gestures_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "start_pos_x", Num(-1));
-    Set(self, "start_pos_y", Num(-1));
-    Set(self, "time_down", Num(-1));
+    Set(self, "start_pos_x"_held, Num(-1));
+    Set(self, "start_pos_y"_held, Num(-1));
+    Set(self, "time_down"_held, Num(-1));
     SetState(self, kStatePressed);
-    Set(self, "drag_distance", Num(kDragDistance));
-    Set(self, "drag_time", Num(kDragTime));
-    Set(self, "object", Array({Num(kAllInstances)}));
+    Set(self, "drag_distance"_held, Num(kDragDistance));
+    Set(self, "drag_time"_held, Num(kDragTime));
+    Set(self, "object"_held, Array({Num(kAllInstances)}));
     return result;
 }
 
@@ -246,18 +246,18 @@ ZVRValue& ktl_Object_ob_gestures_Create_0(CInstance* self, CInstance*, ZVRValue&
 ZVRValue& ktl_Object_ob_gestures_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (OverOpenToolbarMenu(self)) {
         // The toolbar serves its menu itself; the gesture's record stays.
-        Set(self, "object", Array({}));
+        Set(self, "object"_held, Array({}));
         return result;
     }
     ZVRValue targets = FrontTargets(self);
     AccountDropDownTargets(&targets);
-    Set(self, "object", targets);
+    Set(self, "object"_held, targets);
 
     const bool repeat = WithinWindow(self) && NearStart(self);
     if (FieldIs(self, "event", kStateClicked) && repeat) return result;
     if (FieldIs(self, "event", kStateDoubleClicked)) {
         if (repeat)
-            Set(self, "time_down", Num(Timer(self)));
+            Set(self, "time_down"_held, Num(Timer(self)));
         else
             RecordPress(self);
         return result;

@@ -14,17 +14,17 @@ double Now(CInstance* self) { return Number(Call(g_Func_get_timer, {}, self)); }
 }  // namespace
 
 void HoldCreate(CInstance* self) {
-    Set(self, "hold_delay_initial", Num(kHoldDelayInitial));
-    Set(self, "hold_delay", Num(kHoldDelayInitial));
-    Set(self, "hold_timer", Num(0));
+    Set(self, "hold_delay_initial"_held, Num(kHoldDelayInitial));
+    Set(self, "hold_delay"_held, Num(kHoldDelayInitial));
+    Set(self, "hold_timer"_held, Num(0));
 }
 
 void HoldDisarm(CInstance* self) {
-    Set(self, "hold_timer", Num(kHoldDisarmed));
-    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"_held));
+    Set(self, "hold_timer"_held, Num(kHoldDisarmed));
+    Set(self, "hold_delay"_held, FieldOf(self, "hold_delay_initial"_held));
 }
 
-void HoldArm(CInstance* self) { Set(self, "hold_timer", Num(Now(self))); }
+void HoldArm(CInstance* self) { Set(self, "hold_timer"_held, Num(Now(self))); }
 
 bool HoldDue(CInstance* self) {
     const double timer = NumberField(self, "hold_timer"_held);
@@ -33,8 +33,8 @@ bool HoldDue(CInstance* self) {
 }
 
 void HoldRepeated(CInstance* self) {
-    Set(self, "hold_timer", Num(Now(self)));
-    Set(self, "hold_delay", Num(NumberField(self, "hold_delay_initial"_held) / kHoldRepeatDivisor));
+    Set(self, "hold_timer"_held, Num(Now(self)));
+    Set(self, "hold_delay"_held, Num(NumberField(self, "hold_delay_initial"_held) / kHoldRepeatDivisor));
 }
 
 }  // namespace tovarin::ui

@@ -41,7 +41,7 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
           Num(1)},
          self);
     Call(g_Func_surface_reset_target, {}, self);
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
 }
 
 bool BubbleWanted(CInstance* self) {
@@ -60,8 +60,8 @@ struct Place {
     double left, top;
 };
 Place BubblePlace(CInstance* self, double x, double y, double w, double t) {
-    const double right = Number(BuiltinVariable("room_width", self)) - 1;
-    const double bottom = Number(BuiltinVariable("room_height", self)) - 1;
+    const double right = Number(BuiltinVariable("room_width"_held, self)) - 1;
+    const double bottom = Number(BuiltinVariable("room_height"_held, self)) - 1;
     double left = x + kBubbleOffset, top = y + kBubbleOffset;
     if (left + w > right) left = std::max(0.0, std::min(x - kBubbleOffset - w, right - w));
     if (top + t > bottom) top = std::max(0.0, bottom - t);
@@ -71,16 +71,16 @@ Place BubblePlace(CInstance* self, double x, double y, double w, double t) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_info_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "description", Text(""));
-    Set(self, "show_description", ZVRValue::Bool(false));
-    Set(self, "w", Num(250));
-    Set(self, "color", Global("accent"_held));
-    Set(self, "disabled", ZVRValue::Bool(false));
-    Set(self, "draw_to_surface", Num(kNoHost));
-    Set(self, "draw_to_surface_x", Num(0));
-    Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "surface", Num(kNoSurface));
-    Set(self, "update", ZVRValue::Bool(true));
+    Set(self, "description"_held, Text(""));
+    Set(self, "show_description"_held, ZVRValue::Bool(false));
+    Set(self, "w"_held, Num(250));
+    Set(self, "color"_held, Global("accent"_held));
+    Set(self, "disabled"_held, ZVRValue::Bool(false));
+    Set(self, "draw_to_surface"_held, Num(kNoHost));
+    Set(self, "draw_to_surface_x"_held, Num(0));
+    Set(self, "draw_to_surface_y"_held, Num(0));
+    Set(self, "surface"_held, Num(kNoSurface));
+    Set(self, "update"_held, ZVRValue::Bool(true));
     return result;
 }
 
@@ -92,12 +92,12 @@ ZVRValue& ktl_Object_ob_info_Destroy_0(CInstance* self, CInstance*, ZVRValue& re
 
 // The enter and leave events only prime the flag; the GUI pass decides.
 ZVRValue& ktl_Object_ob_info_Mouse_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "show_description", ZVRValue::Bool(true));
+    Set(self, "show_description"_held, ZVRValue::Bool(true));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_info_Mouse_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "show_description", ZVRValue::Bool(false));
+    Set(self, "show_description"_held, ZVRValue::Bool(false));
     return result;
 }
 
@@ -109,12 +109,12 @@ ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& resul
     ZVRValue surface = FieldOf(self, "surface"_held);
     if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {side, side}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, ZVRValue::Bool(true));
     } else if (!(Call(g_Func_surface_get_width, {surface}, self) == side) ||
                !(Call(g_Func_surface_get_height, {surface}, self) == side)) {
         Call(g_Func_surface_resize, {surface, side, side}, self);
-        Set(self, "update", ZVRValue::Bool(true));
+        Set(self, "update"_held, ZVRValue::Bool(true));
     }
     if (FlagField(self, "update"_held)) Repaint(self, surface);
 
@@ -137,7 +137,7 @@ ZVRValue& ktl_Object_ob_info_Draw_73(CInstance* self, CInstance*, ZVRValue& resu
 // is set in the main font, measured and drawn alike.
 ZVRValue& ktl_Object_ob_info_Draw_74(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const bool shown = BubbleWanted(self);
-    Set(self, "show_description", ZVRValue::Bool(shown));
+    Set(self, "show_description"_held, ZVRValue::Bool(shown));
     if (!shown || MessageWindowOpen()) return result;
 
     const ZVRValue description = FieldOf(self, "description"_held);

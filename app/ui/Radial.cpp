@@ -43,13 +43,13 @@ bool ReadOnly(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_radial_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "option", Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
-    Set(self, "h", Global("event_height_max"_held));
-    Set(self, "w_gap", Num(10));
-    Set(self, "alpha", Num(1));
-    Set(self, "change", Num(kNoChange));
-    Set(self, "readonly", ZVRValue::Bool(false));
-    Set(self, "color", Num(0));
+    Set(self, "option"_held, Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
+    Set(self, "h"_held, Global("event_height_max"_held));
+    Set(self, "w_gap"_held, Num(10));
+    Set(self, "alpha"_held, Num(1));
+    Set(self, "change"_held, Num(kNoChange));
+    Set(self, "readonly"_held, ZVRValue::Bool(false));
+    Set(self, "color"_held, Num(0));
     return result;
 }
 
@@ -65,8 +65,8 @@ ZVRValue& ktl_Object_ob_radial_Other_21(CInstance* self, CInstance*, ZVRValue& r
             SetElement(entry, kSelected, ZVRValue::Bool(i == j));
             SetElement(options, j, entry);  // kept whole where a write copies a shared array
         }
-        Set(self, "option", options);
-        Set(self, "change", ZVRValue::Bool(true));
+        Set(self, "option"_held, options);
+        Set(self, "change"_held, ZVRValue::Bool(true));
         break;
     }
     return result;

@@ -107,10 +107,10 @@ void Layout(CInstance* self, CInstance* host) {
     const Axis& a = AxisOf(self);
     const double total = NumberField(host, a.total), len = NumberField(self, a.length);
     if (ZVNumbersLessEqual(total, len)) {
-        Set(self, "bar_show", Bool(false));
+        Set(self, "bar_show"_held, Bool(false));
         return;
     }
-    Set(self, "bar_show", Bool(true));
+    Set(self, "bar_show"_held, Bool(true));
     const double track = len - kTrackMargins;
     const double barLen = Clamp(len / total * track, kMinThumb, track);
     const double offset = NumberField(host, a.offset);
@@ -123,7 +123,7 @@ void WriteOffset(CInstance* self, CInstance* host, double offset) {
     const Axis& a = AxisOf(self);
     const double low = NumberField(self, a.length) - NumberField(host, a.total);
     Set(host, a.offset, Num(std::floor(Clamp(offset, low, 0))));
-    Set(host, "update", Bool(true));
+    Set(host, "update"_held, Bool(true));
     Layout(self, host);
 }
 
@@ -136,7 +136,7 @@ void Drag(CInstance* self, CInstance* host) {
     const double len = NumberField(self, a.length), barLen = NumberField(self, a.barLen);
     if (ZVNumbersEqual(len, barLen + kTrackMargins)) {
         Set(host, a.offset, Num(0));
-        Set(host, "update", Bool(true));
+        Set(host, "update"_held, Bool(true));
         Layout(self, host);
         return;
     }
@@ -144,7 +144,7 @@ void Drag(CInstance* self, CInstance* host) {
                           (len - barLen - kTrackMargins);
     const double total = NumberField(host, a.total);
     Set(host, a.offset, Num(std::floor(Clamp(-travel * (total - len), len - total, 0))));
-    Set(host, "update", Bool(true));
+    Set(host, "update"_held, Bool(true));
     Layout(self, host);
 }
 
@@ -152,7 +152,7 @@ bool Exists(double object) { return InstanceExists(Num(object)); }
 
 // The days view's own grid scrolls itself under the pointer.
 bool DaysGridTakesWheel(CInstance* self) {
-    if (!ZVNumbersEqual(Number(BuiltinVariable("room", self)), kRoomDays) || !Exists(kObjectDays)) return false;
+    if (!ZVNumbersEqual(Number(BuiltinVariable("room"_held, self)), kRoomDays) || !Exists(kObjectDays)) return false;
     CInstance* days = FirstInstance(kObjectDays);
     const double x = NumberField(days, "x"_held), y = NumberField(days, "y"_held);
     return Between(Mouse(self, "mouse_x"), x, x + NumberField(days, "w"_held)) &&
@@ -170,13 +170,13 @@ bool SidebarTakesWheel(CInstance* self) {
     const double width = Number(Global("ob_calendar_course_selector_width"_held));
     return Between(Mouse(self, "mouse_x"), left, left + width + 10) &&
            Between(Mouse(self, "mouse_y"), Number(Global("event_height_max"_held)),
-                   Number(BuiltinVariable("room_height", self)));
+                   Number(BuiltinVariable("room_height"_held, self)));
 }
 
 // In the course editor's editing page an open due-date picker under the
 // pointer takes the wheel.
 bool DatePickerTakesWheel(CInstance* self) {
-    if (!ZVNumbersEqual(Number(BuiltinVariable("room", self)), kRoomCourseEditor)) return false;
+    if (!ZVNumbersEqual(Number(BuiltinVariable("room"_held, self)), kRoomCourseEditor)) return false;
     if (!Exists(kObjectViewPicker) || !Exists(kObjectCourseEditor)) return false;
     if (!ZVNumbersEqual(NumberField(FirstInstance(kObjectViewPicker), "selection", -1), kEditPage)) return false;
     CInstance* editor = FirstInstance(kObjectCourseEditor);
@@ -271,27 +271,27 @@ void DrawHorizontal(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_scrollbar_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(20));
-    Set(self, "h", Num(20));
-    Set(self, "bar_x", Num(0));
-    Set(self, "bar_y", Num(0));
-    Set(self, "bar_h", Num(40));
-    Set(self, "bar_w", Num(40));
-    Set(self, "parent_id", Num(kNoHost));
-    Set(self, "dragging", Bool(false));
-    Set(self, "bar_x_start", Num(0));
-    Set(self, "bar_y_start", Num(0));
-    Set(self, "x_start", Num(0));
-    Set(self, "y_start", Num(0));
+    Set(self, "w"_held, Num(20));
+    Set(self, "h"_held, Num(20));
+    Set(self, "bar_x"_held, Num(0));
+    Set(self, "bar_y"_held, Num(0));
+    Set(self, "bar_h"_held, Num(40));
+    Set(self, "bar_w"_held, Num(40));
+    Set(self, "parent_id"_held, Num(kNoHost));
+    Set(self, "dragging"_held, Bool(false));
+    Set(self, "bar_x_start"_held, Num(0));
+    Set(self, "bar_y_start"_held, Num(0));
+    Set(self, "x_start"_held, Num(0));
+    Set(self, "y_start"_held, Num(0));
     HoldCreate(self);
-    Set(self, "bar_show", Bool(false));
-    Set(self, "vertical", Bool(true));
+    Set(self, "bar_show"_held, Bool(false));
+    Set(self, "vertical"_held, Bool(true));
     // Fixed here: a later change of theme does not recolour the bar.
     const bool dark = GlobalExists("dark_mode") && Truthy(Global("dark_mode"_held));
-    Set(self, "color",
+    Set(self, "color"_held,
         dark ? Call(g_Func_merge_colour, {Global("primary"_held), Num(kWhite), Num(kDarkBodyAmount)}, self)
              : Global("primary"_held));
-    Set(self, "draw_end", Bool(false));
+    Set(self, "draw_end"_held, Bool(false));
     return result;
 }
 
@@ -303,7 +303,7 @@ ZVRValue& ktl_Object_ob_scrollbar_Mouse_53(CInstance* self, CInstance*, ZVRValue
     const Region region = RegionUnderPointer(self, a);
     if (region == Region::None) return result;
     if (region == Region::Thumb) {
-        Set(self, "dragging", Bool(true));
+        Set(self, "dragging"_held, Bool(true));
         Set(self, a.barStart, FieldOf(self, a.barPos));
         Set(self, a.mouseStart, BuiltinVariable(a.mouse, self));
         return result;
@@ -332,7 +332,7 @@ ZVRValue& ktl_Object_ob_scrollbar_Mouse_50(CInstance* self, CInstance*, ZVRValue
 }
 
 ZVRValue& ktl_Object_ob_scrollbar_Mouse_56(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "dragging", Bool(false));
+    Set(self, "dragging"_held, Bool(false));
     return result;
 }
 

@@ -52,16 +52,16 @@ double Divide(double a, double b) {
 
 void Create(CInstance* self, const SliderLook& look) {
     const double line = Number(Global("event_height_max"_held));
-    Set(self, "y", Num(line));
-    Set(self, "color", Global("accent"_held));
-    Set(self, "w", Num(6 * line));
-    Set(self, "h", Num(look.heightLines * line));
-    Set(self, "min_value", Num(0.5));
-    Set(self, "max_value", Num(2.5));
-    Set(self, "value", Num(1));
-    Set(self, "increment", Num(0.05));
-    Set(self, "change", ZVRValue::Bool(false));
-    Set(self, "show_percent_on_left", ZVRValue::Bool(true));
+    Set(self, "y"_held, Num(line));
+    Set(self, "color"_held, Global("accent"_held));
+    Set(self, "w"_held, Num(6 * line));
+    Set(self, "h"_held, Num(look.heightLines * line));
+    Set(self, "min_value"_held, Num(0.5));
+    Set(self, "max_value"_held, Num(2.5));
+    Set(self, "value"_held, Num(1));
+    Set(self, "increment"_held, Num(0.05));
+    Set(self, "change"_held, ZVRValue::Bool(false));
+    Set(self, "show_percent_on_left"_held, ZVRValue::Bool(true));
 }
 
 void Press(CInstance* self, const SliderLook& look) {
@@ -69,21 +69,21 @@ void Press(CInstance* self, const SliderLook& look) {
     const bool inside = look.ownPressTest ? PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held),
                                                           FieldOf(self, "w"_held), FieldOf(self, "h"_held))
                                           : Truthy(RunScript(ktl_Script_sc_mouse, self));
-    if (inside) Set(self, "change", ZVRValue::Bool(true));
+    if (inside) Set(self, "change"_held, ZVRValue::Bool(true));
 }
 
 // The pointer's place along the track, snapped down to a step.
 void Drag(CInstance* self) {
     if (!FlagField(self, "change"_held)) return;
-    const double mouseX = Number(BuiltinVariable("mouse_x", self));
+    const double mouseX = Number(BuiltinVariable("mouse_x"_held, self));
     const double increment = NumberField(self, "increment"_held);
     double f = std::clamp(Divide(mouseX - NumberField(self, "x"_held), NumberField(self, "w"_held)), 0.0, 1.0);
     f = std::floor(Divide(f, increment)) * increment;
     const double low = NumberField(self, "min_value"_held), high = NumberField(self, "max_value"_held);
-    Set(self, "value", Num(low + f * (high - low)));
+    Set(self, "value"_held, Num(low + f * (high - low)));
 }
 
-void Release(CInstance* self) { Set(self, "change", ZVRValue::Bool(false)); }
+void Release(CInstance* self) { Set(self, "change"_held, ZVRValue::Bool(false)); }
 
 void Draw(CInstance* self, const SliderLook& look) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);

@@ -55,7 +55,7 @@ constexpr int kTodayRowList = 5;
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 bool Exists(const ZVRValue& what) { return InstanceExists(what); }
-bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room", self)), room); }
+bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room"_held, self)), room); }
 
 // The content script of each version. One that returns no y ("todo") leaves
 // the content height at 0.
@@ -91,12 +91,12 @@ ZVRValue KeepSurface(CInstance* self) {
     if (SurfaceExists(surface)) {
         if (SurfaceWidth(surface) != std::floor(Number(w)) || SurfaceHeight(surface) != std::floor(Number(h))) {
             Call(g_Func_surface_resize, {surface, w, h}, self);
-            Set(self, "update", Bool(true));
+            Set(self, "update"_held, Bool(true));
         }
     } else {
         surface = Call(g_Func_surface_create, {w, h}, self);
-        Set(self, "surface", surface);
-        Set(self, "update", Bool(true));
+        Set(self, "surface"_held, surface);
+        Set(self, "update"_held, Bool(true));
     }
     return surface;
 }
@@ -105,11 +105,11 @@ void MakeScrollbar(CInstance* self) {
     const double x = NumberField(self, "x"_held) + NumberField(self, "w"_held), y = NumberField(self, "y"_held);
     const char* layer = InRoom(self, kRoomCourseEditor) ? "la_10" : "la_9";
     const ZVRValue bar = Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(kObjectScrollbar)}, self);
-    Set(self, "scrollbar_id", bar);
-    SetInstanceVariable(bar, "x", Num(x));
-    SetInstanceVariable(bar, "y", Num(y));
-    SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
-    SetInstanceVariable(bar, "parent_id", Me(self));
+    Set(self, "scrollbar_id"_held, bar);
+    SetInstanceVariable(bar, "x"_held, Num(x));
+    SetInstanceVariable(bar, "y"_held, Num(y));
+    SetInstanceVariable(bar, "h"_held, FieldOf(self, "h"_held));
+    SetInstanceVariable(bar, "parent_id"_held, Me(self));
     Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(bar));
 }
 
@@ -120,11 +120,11 @@ void KeepScrollbar(CInstance* self) {
         if (!Exists(bar)) MakeScrollbar(self);
     } else if (Exists(bar)) {
         Call(g_Func_instance_destroy, {bar}, self);
-        Set(self, "scrollbar_id", Num(kNoInstance));
+        Set(self, "scrollbar_id"_held, Num(kNoInstance));
     }
     const ZVRValue now = FieldOf(self, "scrollbar_id"_held);
     if (Exists(now) && !ZVNumbersEqual(total, NumberField(self, "surface_total_h_new"_held))) {
-        Set(self, "surface_total_h_new", Num(total));
+        Set(self, "surface_total_h_new"_held, Num(total));
         Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(now));
     }
 }
@@ -208,7 +208,7 @@ ZVRValue InputsArray(const std::vector<ZVRValue>& inputs) {
 
 void Redraw(CInstance* self, bool& targetSet) {
     const ZVRValue surface = KeepSurface(self);
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
+    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(true));
     if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held)) return;
     const double offset =
         std::min(0.0, std::max(NumberField(self, "h"_held) - NumberField(self, "surface_total_h"_held),
@@ -229,9 +229,9 @@ void Redraw(CInstance* self, bool& targetSet) {
     if (keeps && !FlagField(self, "update"_held) && SameAsPainted(inputs, FieldOf(self, kPaintedFrom))) {
         // The surface holds this paint already, and the fields it leaves.
         RestoreDrawingState(FieldOf(self, kPaintLeft));
-        Set(self, "draw_y_offset", Num(offset));
+        Set(self, "draw_y_offset"_held, Num(offset));
         KeepScrollbar(self);
-        if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+        if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(false));
         return;
     }
     const ZVRValue painted = FieldOf(self, kPaintedFrom);
@@ -239,27 +239,28 @@ void Redraw(CInstance* self, bool& targetSet) {
     Call(g_Func_surface_set_target, {surface}, self);
     targetSet = true;
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Set(self, "draw_y_offset", Num(offset));
+    Set(self, "draw_y_offset"_held, Num(offset));
     const double end = DrawContent(self, offset);
     Call(g_Func_surface_reset_target, {}, self);
     targetSet = false;
-    Set(self, "surface_total_h", Num(end - offset));
+    Set(self, "surface_total_h"_held, Num(end - offset));
     if (keeps) {
         Set(self, kPaintLeft, DrawingStateArray(ReadDrawingState()));
         Set(self, kPaintedFrom, InputsArray(inputs));
     }
     KeepScrollbar(self);
-    Set(self, "update", Bool(false));
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+    Set(self, "update"_held, Bool(false));
+    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(false));
 }
 
 // In the back-on-track window the days view's blocks and every scroll bar
 // are drawn over the panel's neighbours once more.
 void DrawBackOnTrackExtras(CInstance* self) {
     ForEachInstance(kObjectDayCourseEvent, [&](const ZVRValue& block) {
-        const ZVRValue surface = InstanceVariable(block, "surface");
+        const ZVRValue surface = InstanceVariable(block, "surface"_held);
         if (SurfaceExists(surface))
-            Call(g_Func_draw_surface, {surface, InstanceVariable(block, "x"), InstanceVariable(block, "y")}, self);
+            Call(g_Func_draw_surface, {surface, InstanceVariable(block, "x"_held), InstanceVariable(block, "y"_held)},
+                 self);
     });
     ForEachInstance(kObjectScrollbar, [&](const ZVRValue& bar) {
         if (CInstance* b = InstanceOf(bar)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, b);
@@ -343,29 +344,29 @@ void Free(CInstance* self) {
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     tovarin::ui::GuardSoftly(self, [&] {
-        Set(self, "w", Num(kDefaultSize));
-        Set(self, "h", Num(kDefaultSize));
-        Set(self, "version", Text(""));
-        Set(self, "surface", Num(kNoSurface));
-        Set(self, "draw_y_offset", Num(0));
-        Set(self, "surface_total_h", Num(0));
-        Set(self, "surface_total_h_new", Num(0));
-        Set(self, "update", Bool(true));
-        Set(self, "hover", Bool(false));
-        Set(self, "scrollbar_id", Num(kNoInstance));
-        Set(self, "header_text", Text(""));
-        Set(self, "header_h", Global("height_mid"_held));
-        Set(self, "header_visible", Bool(true));
-        Set(self, "border_visible", Bool(true));
-        Set(self, "color", Global("accent"_held));
-        Set(self, "ds_list", Call(g_Func_ds_list_create, {}, self));
-        Set(self, "ds_progress", Call(g_Func_ds_list_create, {}, self));
-        Set(self, "assignments_grade_id_array", Array({}));
-        Set(self, "assignments_completed_id_array", Array({}));
-        Set(self, "assignments_array", Array({}));
-        Set(self, "today_array", Array({}));
-        Set(self, "item", Num(kNoItem));
-        Set(self, "item_old", Num(kNoItem));
+        Set(self, "w"_held, Num(kDefaultSize));
+        Set(self, "h"_held, Num(kDefaultSize));
+        Set(self, "version"_held, Text(""));
+        Set(self, "surface"_held, Num(kNoSurface));
+        Set(self, "draw_y_offset"_held, Num(0));
+        Set(self, "surface_total_h"_held, Num(0));
+        Set(self, "surface_total_h_new"_held, Num(0));
+        Set(self, "update"_held, Bool(true));
+        Set(self, "hover"_held, Bool(false));
+        Set(self, "scrollbar_id"_held, Num(kNoInstance));
+        Set(self, "header_text"_held, Text(""));
+        Set(self, "header_h"_held, Global("height_mid"_held));
+        Set(self, "header_visible"_held, Bool(true));
+        Set(self, "border_visible"_held, Bool(true));
+        Set(self, "color"_held, Global("accent"_held));
+        Set(self, "ds_list"_held, Call(g_Func_ds_list_create, {}, self));
+        Set(self, "ds_progress"_held, Call(g_Func_ds_list_create, {}, self));
+        Set(self, "assignments_grade_id_array"_held, Array({}));
+        Set(self, "assignments_completed_id_array"_held, Array({}));
+        Set(self, "assignments_array"_held, Array({}));
+        Set(self, "today_array"_held, Array({}));
+        Set(self, "item"_held, Num(kNoItem));
+        Set(self, "item_old"_held, Num(kNoItem));
         Set(self, kPaintedFrom, Num(kNothingKept));
         // The back-on-track rows exist only after the panel: draw once more then.
         if (InRoom(self, kRoomBackOnTrack)) SetAlarm(self, 0, kRedrawAfterRows);
@@ -374,7 +375,7 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*,
 }
 
 ZVRValue& ktl_Object_ob_surface_scrollable_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "update", Bool(true));
+    Set(self, "update"_held, Bool(true));
     return result;
 }
 

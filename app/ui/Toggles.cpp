@@ -33,7 +33,7 @@ CInstance* HostNamedBy(const ZVRValue& hostId) {
 bool PointerInRect(CInstance* self, const ZVRValue& x, const ZVRValue& y, const ZVRValue& w, const ZVRValue& h) {
     double left = 0, top = 0, width = 0, height = 0;
     if (!NumberOf(x, &left) || !NumberOf(y, &top) || !NumberOf(w, &width) || !NumberOf(h, &height)) return false;
-    const ZVRValue mx = BuiltinVariable("mouse_x", self), my = BuiltinVariable("mouse_y", self);
+    const ZVRValue mx = BuiltinVariable("mouse_x"_held, self), my = BuiltinVariable("mouse_y"_held, self);
     return Num(left) <= mx && mx <= Num(left + width) && Num(top) <= my && my <= Num(top + height);
 }
 
@@ -53,8 +53,8 @@ CInstance* HostInstance(CInstance* self) { return HostOf(self); }
 CInstance* TargetHost(CInstance* self) {
     CInstance* host = HostOf(self);
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
+    Set(self, "draw_to_surface_x"_held, Num(host ? -NumberField(host, "x"_held) : 0));
+    Set(self, "draw_to_surface_y"_held, Num(host ? -NumberField(host, "y"_held) : 0));
     return host;
 }
 

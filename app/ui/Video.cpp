@@ -22,8 +22,8 @@ constexpr double kPanelSide = 100;
 }  // namespace
 
 ZVRValue& ktl_Object_ob_video_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Num(kPanelSide));
-    Set(self, "h", Num(kPanelSide));
+    Set(self, "w"_held, Num(kPanelSide));
+    Set(self, "h"_held, Num(kPanelSide));
     return result;
 }
 

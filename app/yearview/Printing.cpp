@@ -44,7 +44,7 @@ void FreeSurface(CInstance* self, const char* field) {
 void TakeCapture(CInstance* self) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
     if (!persistent) return;
-    const ZVRValue app = BuiltinVariable("application_surface", self);
+    const ZVRValue app = BuiltinVariable("application_surface"_held, self);
     const ZVRValue old = FieldOf(persistent, "print_surface_buffer"_held);
     if (Truthy(Call(g_Func_buffer_exists, {old}))) Call(g_Func_buffer_delete, {old});
     SetField(persistent, "print_surface_buffer_w", Call(g_Func_surface_get_width, {app}));
@@ -79,7 +79,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     if (Truthy(Call(g_Func_file_exists, {Text(path)}))) Call(g_Func_file_delete, {Text(path)});
     TakeCapture(self);
     ZVRValue daysPreview;
-    switch (int(Number(BuiltinVariable("room", self), -1))) {
+    switch (int(Number(BuiltinVariable("room"_held, self), -1))) {
         case kRoomYear:
             SaveViewSurface(kObjectYear, path);
             break;
@@ -100,9 +100,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     // the print of a window without it lost the view's first days.
     const double left = std::max(0.0, Number(Global("x_start"_held)) - kViewMargin),
                  e = Number(Global("event_height_max"_held));
-    const double roomW = Number(BuiltinVariable("room_width", self)),
-                 roomH = Number(BuiltinVariable("room_height", self));
-    Call(g_Func_surface_save_part, {BuiltinVariable("application_surface", self), Text(path), Num(left), Num(e),
+    const double roomW = Number(BuiltinVariable("room_width"_held, self)),
+                 roomH = Number(BuiltinVariable("room_height"_held, self));
+    Call(g_Func_surface_save_part, {BuiltinVariable("application_surface"_held, self), Text(path), Num(left), Num(e),
                                     Num(roomW - left), Num(roomH - e)});
     if (!Truthy(Call(g_Func_file_exists, {Text(path)}))) {
         if (InstanceOf(daysPreview)) Call(g_Func_instance_destroy, {daysPreview});

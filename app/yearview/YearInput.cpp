@@ -68,7 +68,7 @@ void ShowToday(CInstance* self) {
 
 void Wheel(CInstance* self, int n) {
     if (MessageWindowOpen()) return;
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     if (PointerOverSidebar(mx, my)) return;
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     if (mx < x || mx > x + NumberField(self, "w"_held) || my < y || my > y + NumberField(self, "h"_held)) return;
@@ -127,7 +127,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Mouse_61) {
 // cell on that day (a blank cell on that day of the neighbouring month).
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Other_21) {
     (void)other, (void)argc, (void)args;
-    const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
+    const double mx = Number(BuiltinVariable("mouse_x"_held, self)), my = Number(BuiltinVariable("mouse_y"_held, self));
     const double e = GlobalNumber("event_height_max");
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double squareW = NumberField(self, "square_w"_held), squareH = NumberField(self, "square_h"_held);

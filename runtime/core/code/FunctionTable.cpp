@@ -36,6 +36,8 @@ constexpr int32_t kTableGrowth = 500;
 // A value call of an entry for compiled calls passes its pointers in a block
 // of this many on the stack; a longer one takes the copying call.
 constexpr int kValueCallPointers = 16;
+// Arguments a call with values copies in a frame of fixed size.
+constexpr uint32_t kValueCallCopies = 8;
 
 std::unordered_map<std::string, int32_t>& the_functions_lookup() {
     static auto* lookup = new std::unordered_map<std::string, int32_t>();
@@ -318,10 +320,13 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     return CallWithCopies(self, other, result, argc, id, args);
 }
 
-ZVRValue& ZVKTL_CallBuiltinWithValues(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
-                                      const ZVRValue* values) {
-    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
-    SET_UNDEFINED(&result);
+namespace {
+
+// The call of a routine over copies of the caller's values, or of an entry
+// that reads them in place, with the result already released; also the
+// profiled call and an id that is no built-in.
+__attribute__((noinline)) ZVRValue& CallWithValuesInFull(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                         int id, const ZVRValue* values) {
     if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb) && argc <= kValueCallPointers) {
         RFunction* f = &the_functions[id];
         if (f->f_routineByPointer != nullptr) {
@@ -339,6 +344,34 @@ ZVRValue& ZVKTL_CallBuiltinWithValues(CInstance* self, CInstance* other, ZVRValu
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     if (argc > 0) std::memcpy(copies, static_cast<const RValue*>(values), sizeof(RValue) * static_cast<size_t>(argc));
     return CallOverCopies(self, other, result, argc, id, copies);
+}
+
+}  // namespace
+
+ZVRValue& ZVKTL_CallBuiltinWithValues(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                      const ZVRValue* values) {
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+    // The hand-written events' usual call: a routine over copies of a few
+    // values, the profiler off (so nothing would time it). The copies sit in
+    // a frame of fixed size, taken field by field, and the call keeps only the
+    // current function around it.
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb) &&
+        static_cast<uint32_t>(argc) <= kValueCallCopies && !g_bProfile) {
+        RFunction* f = &the_functions[id];
+        if (f->f_routineByPointer == nullptr) {
+            RValue copies[kValueCallCopies];
+            for (int i = 0; i < argc; ++i) {
+                copies[i].v64 = values[i].v64;
+                copies[i].flags = values[i].flags;
+                copies[i].kind = values[i].kind;
+            }
+            CurrentFunctionScope scope(f);
+            f->f_routine(result, self, other, argc, copies);
+            return result;
+        }
+    }
+    return CallWithValuesInFull(self, other, result, argc, id, values);
 }
 
 ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

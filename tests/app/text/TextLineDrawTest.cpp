@@ -236,12 +236,41 @@ TEST(TextLineDraw, InAHostTheFieldDrawsIntoItsSurfaceOnItsColour) {
     EXPECT_TRUE(p.editorHovered);
 }
 
-// A new width, or a surface the graphics lost, is made again and painted
-// in the same frame.
+// The field's place in its host follows the host between two frames: moved,
+// the field draws at its position less the host's new one; given up, it
+// draws in the room again, with no offset.
+TEST(TextLineDraw, AFieldInAHostFollowsTheHostFromOneFrameToTheNext) {
+    double movedX = 0, movedY = 0, freedX = -1, freedY = -1;
+    uint32_t atNewPlace = 0, beforeMove = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Pointer(kAway, kAway);
+        const ZVRValue host = Host(kViewPicker, 300, 300, 400, 200);
+        const ZVRValue field = Field(350, 320, "abc");
+        Put(field, "w", 200), Put(field, "color", kHostedFieldColour), Put(field, "draw_to_surface", host);
+        frames(2);
+        beforeMove = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(20), Num(25)}));
+        Put(host, "x", 340), Put(host, "y", 290);
+        frames(1);
+        movedX = Real(field, "draw_to_surface_x"), movedY = Real(field, "draw_to_surface_y");
+        atNewPlace = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(20), Num(35)}));
+        Put(field, "draw_to_surface", -4);
+        frames(1);
+        freedX = Real(field, "draw_to_surface_x"), freedY = Real(field, "draw_to_surface_y");
+    });
+    EXPECT_NE(beforeMove, kHostedFieldColour) << "left of the field before the host moved";
+    EXPECT_EQ(movedX, -340);
+    EXPECT_EQ(movedY, -290);
+    EXPECT_EQ(atNewPlace, kHostedFieldColour) << "the field drawn at its new place in the host";
+    EXPECT_EQ(freedX, 0);
+    EXPECT_EQ(freedY, 0);
+}
+
+// A new width or height, or a surface the graphics lost, is made again and
+// painted in the same frame.
 TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
     double width = 0;
     uint32_t underlineEnd = 0, pastEnd = 0, accent = 0;
-    bool remade = false;
+    bool remade = false, taller = false;
     std::optional<HarnessBox> ink;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Pointer(kAway, kAway);
@@ -251,8 +280,14 @@ TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
         Put(field, "w", 120);
         frames(1);
         width = Number(Builtin("surface_get_width", {Get(field, "surface")}));
-        const HarnessFrame f = Shot("text_line_narrower");
         const double h = Real(field, "h");
+        Put(field, "h", h + 6);
+        frames(1);
+        taller = Number(Builtin("surface_get_height", {Get(field, "surface")})) == h + 6 &&
+                 Number(Builtin("surface_get_width", {Get(field, "surface")})) == 120;
+        Put(field, "h", h);
+        frames(1);
+        const HarnessFrame f = Shot("text_line_narrower");
         underlineEnd = *f.At(165, 50 + h), pastEnd = *f.At(200, 50 + h);
         accent = Colour(Get(field, "color_accent"));
         Call(g_Func_surface_free, {Get(field, "surface")});
@@ -261,6 +296,7 @@ TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
         ink = Shot("text_line_remade").BoundingBox({50, 50, 169, int(50 + h) - 3}, kWhite);
     });
     EXPECT_EQ(width, 120);
+    EXPECT_TRUE(taller) << "a new height is made again at the field's size";
     EXPECT_EQ(underlineEnd, accent);
     EXPECT_EQ(pastEnd, kWhite);
     EXPECT_TRUE(remade);

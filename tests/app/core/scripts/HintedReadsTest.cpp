@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/objects/Structs.h"
@@ -89,6 +90,7 @@ void ExpectTheGeneralReads(const std::vector<Holder>& holders, const std::string
                 EXPECT_EQ(FlagField(h.instance, *name), Truthy(general)) << what;
                 ZVRValue hold;
                 EXPECT_EQ(SeenOf(FieldInPlace(h.instance, *name, hold)), SeenOf(general)) << what;
+                EXPECT_EQ(SeenOf(VariableByName(obj, *name)), SeenOf(general)) << what;
             }
         }
     }
@@ -183,6 +185,55 @@ TEST(HintedReads, EveryReadGivesWhatTheGeneralReadGivesWhateverChangedUnderTheHi
         builtin_variables[xSlot].f_getroutine = kept;
         ExpectTheGeneralReads(holders, "the getter of x put back");
         EXPECT_EQ(NumberField(first, kX), 12.25);
+    });
+}
+
+// The globals read through a held name: after each change between two
+// reads, every name must read what the by-name built-in reads, whether the
+// global object's table grew, a value changed kind, or the name is a
+// built-in's (which the built-in answers) or was registered late.
+TEST(HintedReads, AGlobalReadsWhatTheBuiltInReadsAfterEachChange) {
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames&) {
+        static const FieldName kGlobalNumber("hint_test_global_number"), kGlobalFlag("hint_test_global_flag"),
+            kGlobalText("hint_test_global_text"), kGlobalList("hint_test_global_list"),
+            kGlobalLate("hint_test_global_late"), kRoomWidth("room_width"), kGlobalRoom("room");
+        const FieldName* const names[] = {&kGlobalNumber, &kGlobalFlag, &kGlobalText, &kGlobalList,
+                                          &kGlobalLate,   &kRoomWidth,  &kGlobalRoom};
+        const auto expectTheBuiltIn = [&](const std::string& step) {
+            for (int pass = 0; pass < 3; ++pass)
+                for (const FieldName* name : names) {
+                    const ZVRValue general = Call(g_Func_variable_global_get, {Text(name->Text())});
+                    EXPECT_EQ(SeenOf(Global(*name)), SeenOf(general)) << step << ": " << name->Text();
+                }
+        };
+        SetGlobal("hint_test_global_number", Num(3.5));
+        SetGlobal("hint_test_global_flag", ZVRValue::Bool(true));
+        SetGlobal("hint_test_global_text", Text("a global text"));
+        SetGlobal("hint_test_global_list", Array({Num(1), Text("two")}));
+        const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+            {"the globals as set", [] {}},
+            {"the global table grown and rehashed",
+             [] {
+                 for (int j = 0; j < 300; ++j)
+                     SetGlobal(("hint_test_global_more_" + std::to_string(j)).c_str(), Num(j));
+             }},
+            {"the values changed kind",
+             [] {
+                 SetGlobal("hint_test_global_number", Text("no longer a number"));
+                 SetGlobal("hint_test_global_flag", Num(0.25));
+                 SetGlobal("hint_test_global_text", ZVRValue::Bool(false));
+                 SetGlobal("hint_test_global_list", Num(-4));
+             }},
+            {"the same names given new values", [] { SetGlobal("hint_test_global_number", Text("another text")); }},
+            {"a name registered after its first reads", [] { SetGlobal("hint_test_global_late", Num(42)); }},
+            {"the late global changed", [] { SetGlobal("hint_test_global_late", Text("late text")); }},
+        };
+        for (const auto& [step, change] : steps) {
+            change();
+            expectTheBuiltIn(step);
+        }
+        EXPECT_EQ(Number(Global(kGlobalLate), -1), -1) << "the last value is a text";
+        EXPECT_EQ(TextOf(Global(kGlobalLate)), "late text");
     });
 }
 

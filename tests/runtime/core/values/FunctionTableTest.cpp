@@ -569,8 +569,10 @@ TEST(CallLegacy, AnIdOutsideTheTableIsAnError) {
 
 // A routine that reads its first argument and then overwrites every one of
 // them, as a routine may: the caller's values must not see it.
+std::vector<RValue> g_seenArguments;  // every argument as the routine was given it
 void F_Overwrites(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     g_entryRan = "copies";
+    g_seenArguments.assign(args, args + argc);
     g_seenAddress = argc > 0 ? &args[0] : nullptr;
     g_seenFirst = argc > 0 && KIND_OF(&args[0]) == KIND_NUMBER ? args[0].val : -1;
     g_seenFunction = g_pFunction;
@@ -593,8 +595,9 @@ TEST(CallWithValues, EachRoutineSeesTheCallersValuesAndLeavesThemAsTheyWere) {
         const char* entry;
     };
     const Case cases[] = {
-        {inPlace, 0, "pointers"},   {inPlace, 3, "pointers"},   {inPlace, 16, "pointers"},   {inPlace, 17, "copies"},
-        {overwritten, 0, "copies"}, {overwritten, 3, "copies"}, {overwritten, 17, "copies"},
+        {inPlace, 0, "pointers"},   {inPlace, 3, "pointers"},   {inPlace, 16, "pointers"},
+        {inPlace, 17, "copies"},    {overwritten, 0, "copies"}, {overwritten, 3, "copies"},
+        {overwritten, 8, "copies"}, {overwritten, 9, "copies"}, {overwritten, 17, "copies"},
     };
     ZVRValue text;
     ZVCreateString(&text, "shared");
@@ -620,6 +623,16 @@ TEST(CallWithValues, EachRoutineSeesTheCallersValuesAndLeavesThemAsTheyWere) {
         if (c.argc > 0) {
             EXPECT_EQ(g_seenFirst, 10.0) << what;
             EXPECT_EQ(g_seenAddress == &values[0], std::string(c.entry) == "pointers") << what;
+        }
+        // A routine over copies is given each value bit for bit.
+        if (std::string(c.entry) == "copies" && c.id == overwritten) {
+            ASSERT_EQ(g_seenArguments.size(), size_t(c.argc)) << what;
+            for (int i = 0; i < c.argc; ++i) {
+                const RValue& seen = g_seenArguments[size_t(i)];
+                const RValue& given = values[size_t(i)];
+                EXPECT_TRUE(seen.kind == given.kind && seen.flags == given.flags && seen.v64 == given.v64)
+                    << what << ", value " << i;
+            }
         }
         for (int i = 0; i < c.argc; ++i) {
             if (i % 2 == 0) {
