@@ -133,6 +133,15 @@ public:
     // map), to be written ahead of an AddInlineRun that counts them in:
     // nothing reads a cell past the inline count, and the stamp stays.
     RValue* RoomCellsAhead() { return CellsAt(); }
+    // The room's ids, written ahead in the same way (AddInlineRun's copy):
+    // nothing reads an id past the inline count, and the stamp stays.
+    void WriteIdsAhead(const int32_t* ids) { __builtin_memcpy(IdsAt(), ids, kInline * sizeof(int32_t)); }
+    // Counts in the `count` ids and cells written ahead, stamped as
+    // AddInlineRun stamps them.
+    void CountInlineRunAhead(uint32_t count) {
+        NoteChange();
+        m_count = static_cast<uint16_t>(count);
+    }
     // Calls f(id, cell) for every variable, in no particular order, without
     // making a map (the collector's walks).
     template <typename F>

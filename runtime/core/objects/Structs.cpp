@@ -444,6 +444,40 @@ inline void FillNewCell(RValue* cell, const RValue& value) {
 
 namespace {
 
+// A literal's `count` values written into the parked struct's cells, each
+// string gaining its count (FillNewCell's stores, without its calls), once
+// its names are known to be the plan's; false, with nothing written, when
+// they are not. `others` gathers the kinds of the values other than strings,
+// as KIND_IN_RELEASE_SET reads a kind: one of them in that set needs the
+// general path.
+template <int count, typename Args>
+__attribute__((always_inline)) inline bool MatchAndFill(const LiteralPlan& plan, const Args& args, ObjectVars& vars,
+                                                        uint32_t& others) {
+    if (!NamesMatch<count>(plan, args)) return false;
+    // The ids are written ahead too, so that the plan is not kept past the
+    // fill.
+    vars.WriteIdsAhead(plan.slots);
+    RValue* const cells = vars.RoomCellsAhead();
+    uint32_t kinds = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < count; ++k) {
+        const RValue& value = args[2 * k + 1];
+        const uint32_t kind = value.kind;
+        const int64_t payload = value.v64;
+        RValue* cell = cells + k;
+        cell->v64 = payload;
+        cell->kind = kind;
+        cell->flags = kLiteralMemberFlags;
+        if ((kind & KIND_MASK) == KIND_STRING) {
+            if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
+        } else {
+            kinds |= 1u << (kind & 31);
+        }
+    }
+    others = kinds;
+    return true;
+}
+
 // The literal's object goes into `result` once every member is filled, its
 // old value given back only then: the result may be one of the members'
 // values (o = {a: o}), which the member must get as it was.
@@ -466,48 +500,55 @@ inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
 // - The general path holds the struct on the context stack while it is
 //   filled; here nothing between the making and the return can take a
 //   collector step or read the stack, so the push and its pop are left out.
-// - The members are written into the parked struct's room before it is
-//   taken, each value's kind tested as it is copied: a cell past the inline
-//   count is read by nothing, so a literal refused there only gives back the
-//   counts its strings gained (DropLiteralCountsAndMakeIt).
+// - The members (their ids and cells) are written into the parked struct's
+//   room before it is taken, each value's kind tested as it is copied: an id
+//   or a cell past the inline count is read by nothing, so a literal refused
+//   there only gives back the counts its strings gained
+//   (DropLiteralCountsAndMakeIt).
 template <typename Args>
 __attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const Args& args, bool& refusedAtFill) {
     refusedAtFill = false;
-    ZVObjectBase* const proto = g_ZVJSStandardBuiltInObjectPrototype;
     ZVObjectBase* const parked = ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT];
-    if (g_GCPressureCountdown <= 0 || proto == nullptr || parked == nullptr || argc < 2 || !IsMainThread())
+    if (g_GCPressureCountdown <= 0 || g_ZVJSStandardBuiltInObjectPrototype == nullptr || parked == nullptr ||
+        argc < 2 || !IsMainThread())
         return nullptr;
     ObjectVars& vars = parked->m_zvvarsMap;
     if (!vars.IsInline() || vars.InlineCount() != 0) return nullptr;
     const LiteralPlan& plan = PlanPlace(args);
-    if (!PlanMatches(plan, argc, args) || !plan.placed) return nullptr;
-    const int count = argc / 2;
-    if (count > ObjectVars::kInline) return nullptr;
+    // PlanMatches's tests but for the names, which the fill's cases compare.
+    if (plan.argc != argc || plan.epoch != g_variableNamesEpoch || !plan.placed) return nullptr;
     if (g_fGarbageCollection) {
         // NoteNewReference's tests for the two references, ahead of them.
         const ZVObjectBase* context = GetContextStackTop();
         const int32_t generation = g_NewObjGCgen;
-        if (g_GCstate == kGCStateMarking || proto->m_generation < generation ||
+        if (g_GCstate == kGCStateMarking || g_ZVJSStandardBuiltInObjectPrototype->m_generation < generation ||
             (context != nullptr && context->m_generation > generation))
             return nullptr;
     }
-    RValue* cells = vars.RoomCellsAhead();
-    // The kinds of the values other than strings, as KIND_IN_RELEASE_SET
-    // reads them: one of them in that set needs the general path.
-    uint32_t others = 0;
-    for (int k = 0; k < count; ++k) {
-        const RValue& value = args[2 * k + 1];
-        const uint32_t kind = value.kind;
-        const int64_t payload = value.v64;
-        RValue* cell = cells + k;
-        cell->v64 = payload;
-        cell->kind = kind;
-        cell->flags = kLiteralMemberFlags;
-        if ((kind & KIND_MASK) == KIND_STRING) {
-            if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
-        } else {
-            others |= 1u << (kind & 31);
-        }
+    // A case for each count a placed plan can have: its names compared and
+    // its values written with no loop, so that nothing but the values is
+    // kept over the fill. A plan is placed only when its names fit the
+    // first table, which holds five before it grows; more go the general way.
+    static_assert(ObjectVars::kInline >= 5, "every member of a placed plan goes inline");
+    uint32_t others;
+    switch (argc / 2) {
+        case 1:
+            if (!MatchAndFill<1>(plan, args, vars, others)) return nullptr;
+            break;
+        case 2:
+            if (!MatchAndFill<2>(plan, args, vars, others)) return nullptr;
+            break;
+        case 3:
+            if (!MatchAndFill<3>(plan, args, vars, others)) return nullptr;
+            break;
+        case 4:
+            if (!MatchAndFill<4>(plan, args, vars, others)) return nullptr;
+            break;
+        case 5:
+            if (!MatchAndFill<5>(plan, args, vars, others)) return nullptr;
+            break;
+        default:
+            return nullptr;
     }
     // The slot is taken last, so that what it reads need not be kept over
     // the fill: a table without the quick take is refused like a value.
@@ -517,23 +558,25 @@ __attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const
         refusedAtFill = true;
         return nullptr;
     }
-    const object_alloc::ObjectDress dress{proto, "struct", JS_DefaultGetOwnProperty, JS_DeleteProperty,
-                                          JS_DefineOwnProperty_Internal};
+    // The prototype is read again rather than kept over the fill: nothing
+    // there can change it.
+    const object_alloc::ObjectDress dress{g_ZVJSStandardBuiltInObjectPrototype, "struct", JS_DefaultGetOwnProperty,
+                                          JS_DeleteProperty, JS_DefineOwnProperty_Internal};
     object_alloc::AllocParkedOnMainThread(parked, slot, KIND_UNSET, OBJECT_KIND_STRUCT, dress);
     // The variables' stamp (AllocParkedOnMainThread leaves it to this).
-    vars.AddInlineRun(plan.slots, uint32_t(count));
+    vars.CountInlineRunAhead(uint32_t(argc / 2));
     return parked;
 }
 
+// The constructor's `self` and `other` are not taken: a literal reads
+// neither, and the quick path's calls of this need not keep them. `args` is
+// one pointer, taken by value, so that those calls are jumps.
 template <typename Args>
-__attribute__((noinline)) void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc,
-                                                const Args& args) {
+__attribute__((noinline)) void NewObjectLiteral(RValue& result, int argc, const Args args) {
     // A script's struct literal: where a collector step is taken inside a call.
     GC_PressurePoint();
     // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr),
     // the object held by the context stack alone while it is filled.
-    (void)self;
-    (void)other;
     ZVObjectBase* obj = NewStandardObject();
     PushContextStack(obj);
     if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
@@ -580,29 +623,32 @@ __attribute__((noinline)) void NewObjectLiteral(RValue& result, CInstance* self,
 }  // namespace
 
 void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    NewObjectLiteral(result, self, other, argc, ArgArray{args});
+    (void)self;
+    (void)other;
+    NewObjectLiteral(result, argc, ArgArray{args});
 }
 
 // A literal QuickLiteral refused once its members were written: the counts
 // its strings gained there are given back, then the general path makes it.
 template <typename Args>
-__attribute__((noinline)) void DropLiteralCountsAndMakeIt(RValue& result, CInstance* self, CInstance* other, int argc,
-                                                          const Args& args) {
+__attribute__((noinline)) void DropLiteralCountsAndMakeIt(RValue& result, int argc, const Args args) {
     for (int k = 0; k + 1 < argc; k += 2) {
         const RValue& value = args[k + 1];
         if (KIND_OF(&value) == KIND_STRING && value.pRefString) value.pRefString->dec();
     }
-    NewObjectLiteral(result, self, other, argc, args);
+    NewObjectLiteral(result, argc, args);
 }
 
 // Compiled code's literal: the quick path makes no call, and the general
 // one is reached by a tail call.
 void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args) {
+    (void)self;
+    (void)other;
     bool refusedAtFill;
     ZVObjectBase* obj = QuickLiteral(argc, ArgPointers{args}, refusedAtFill);
     if (obj == nullptr) {
-        if (refusedAtFill) return DropLiteralCountsAndMakeIt(result, self, other, argc, ArgPointers{args});
-        return NewObjectLiteral(result, self, other, argc, ArgPointers{args});
+        if (refusedAtFill) return DropLiteralCountsAndMakeIt(result, argc, ArgPointers{args});
+        return NewObjectLiteral(result, argc, ArgPointers{args});
     }
     if (KIND_IN_RELEASE_SET(result.kind)) return HoldNewStructReleasing(result, obj);
     result.pObj = obj;

@@ -282,6 +282,107 @@ TEST_P(StructLiteralCollect, ALiteralWhenTheTableIsFullIsMadeInTheGrownTable) {
     EXPECT_EQ(record->m_refCount, texts);
 }
 
+// Literals of every count of members, each made from parked structs by two
+// call sites whose names differ in the last one only, one after the other
+// (A, A, B, B, A): a site whose plan is the other's must not be taken for
+// it, and each must get every member, its own name for each, whatever the
+// last value is (a number, a string, an array, a struct, a weak
+// reference) and with a collector step due at the literal. Seven members
+// do not fit inline and go the general way. Once dropped, every count the
+// values gained is given back.
+TEST_P(StructLiteralCollect, LiteralsOfEveryCountTakeTheirOwnNamesAndEveryValue) {
+    static constexpr const char* kMemberNames[8] = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "last of b"};
+    RValue memberNames[8];
+    for (int k = 0; k < 8; ++k) {
+        memberNames[k] = Undefined();
+        ZVConstString(&memberNames[k], kMemberNames[k]);
+    }
+    RefString* record = text.pRefString;
+    RValue array = NewArrayValue();
+    Store(global, 5, array);
+    RefDynamicArrayOfRValue* arrayRecord = array.pRefArray;
+    ZVObjectBase* inner = NewStruct();
+    StoreObj(global, 3, inner);
+    CWeakRef* weak = CreateWeakRef(inner);
+    StoreObj(global, 4, weak);
+    struct Last {
+        const char* what;
+        RValue value;
+        bool stepDue = false;
+    };
+    const std::vector<Last> lasts = {
+        {"number", Number(0.5)},
+        {"string", text},
+        {"array", array},
+        {"struct", StructValue(inner)},
+        {"weak reference", StructValue(weak)},
+        {"number, step due", Number(0.25), true},
+    };
+    const int32_t textsHeld = record->m_refCount;
+    const int32_t arraysHeld = arrayRecord->m_sharingCount;
+    for (int i = 0; i < 60; ++i) Literal(i);
+    CollectGenerationOne();
+    for (int count = 1; count <= 7; ++count) {
+        for (const Last& last : lasts) {
+            const char* order = "AABBA";
+            for (int turn = 0; turn < 5; ++turn) {
+                const bool b = order[turn] == 'B';
+                const std::string where = std::to_string(count) + " members, last " + last.what + ", turn " +
+                                          std::to_string(turn) + (b ? " (b)" : " (a)");
+                // Numbers differ from one literal to the next, so that a cell
+                // left unwritten cannot hold the value by chance (a parked
+                // struct keeps its old cells).
+                RValue lastValue = last.value;
+                if (KIND_OF(&lastValue) == uint32_t(KIND_NUMBER)) lastValue.val += 1000 * count + 10 * turn;
+                std::vector<RValue> args;
+                for (int k = 0; k < count; ++k) {
+                    const bool isLast = k == count - 1;
+                    args.push_back(memberNames[isLast && b ? 7 : k]);
+                    args.push_back(isLast ? lastValue : Number(1000 * count + 10 * turn + k));
+                }
+                ASSERT_NE(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], nullptr) << where;
+                if (last.stepDue) g_GCPressureCountdown = 0;
+                RValue result = Undefined();
+                ZVObjectBase* made = SiteLiteral(args, true, result);
+                ASSERT_EQ(KIND_OF(&result), uint32_t(KIND_STRUCT)) << where;
+                StoreObj(global, 10 + turn, made);
+                EXPECT_EQ(made->m_zvvarsMap.Count(), count) << where;
+                for (int k = 0; k < count; ++k) {
+                    const int id = Code_Variable_Find_Slot_From_Name(made, kMemberNames[k]);
+                    const RValue* cell = made->InternalReadZVVar(id);
+                    const bool isLast = k == count - 1;
+                    if (isLast && b) {
+                        EXPECT_EQ(cell, nullptr) << "a's last name on b's literal, " << where;
+                        cell = made->InternalReadZVVar(Code_Variable_Find_Slot_From_Name(made, kMemberNames[7]));
+                    }
+                    ASSERT_NE(cell, nullptr) << kMemberNames[k] << ", " << where;
+                    const RValue& expected = args[2 * k + 1];
+                    EXPECT_EQ(cell->kind, expected.kind) << kMemberNames[k] << ", " << where;
+                    EXPECT_EQ(cell->v64, expected.v64) << kMemberNames[k] << ", " << where;
+                    EXPECT_EQ(cell->flags, 7u) << kMemberNames[k] << ", " << where;
+                }
+                const int bLast = Code_Variable_Find_Slot_From_Name(made, kMemberNames[7]);
+                if (!b && bLast >= 0) {
+                    EXPECT_EQ(made->InternalReadZVVar(bLast), nullptr) << "b's last name on a's literal, " << where;
+                }
+            }
+            for (int turn = 0; turn < 5; ++turn) Clear(global, 10 + turn);
+            CollectGenerationOne();
+            const std::string where = std::to_string(count) + " members, last " + last.what;
+            EXPECT_EQ(record->m_refCount, textsHeld) << where;
+            EXPECT_EQ(arrayRecord->m_sharingCount, arraysHeld) << where;
+            ASSERT_TRUE(Alive(inner)) << where;
+        }
+    }
+    Clear(global, 5);
+    Clear(global, 4);
+    Clear(global, 3);
+    FREE_RValue(&array);
+    CollectGenerationOne();
+    EXPECT_FALSE(Alive(inner));
+    for (RValue& n : memberNames) FREE_RValue(&n);
+}
+
 INSTANTIATE_TEST_SUITE_P(FreedDirectlyOrInBatches, StructLiteralCollect, ::testing::Bool());
 
 }  // namespace
