@@ -85,6 +85,14 @@ if(KESTOVA_LINKER)
   endif()
 endif()
 
+# Programs' segments are aligned to 2 MB, their file offsets congruent with
+# their addresses, so that the kernel can map their text with huge pages from
+# the page cache (runtime/platform/ProgramText.h): a resting frame's code is
+# spread over megabytes, and each 4 KB page of it was a TLB miss. lld keeps
+# the file as it was (it shifts the addresses, not the offsets); the default
+# linker pads each segment's start in the file instead.
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-z,max-page-size=0x200000")
+
 find_package(Threads REQUIRED)
 
 # Precompiled headers for the libraries of the programs (the runtime's, the

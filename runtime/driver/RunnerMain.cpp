@@ -16,6 +16,7 @@
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
+#include "runtime/platform/ProgramText.h"
 #include "runtime/platform/http/HttpClient.h"
 
 namespace {
@@ -66,6 +67,9 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     StartupStamp(StartupPhase::Main);
     // Before any thread exists: both change process-wide state others read.
     LaunchVariables_Take();
+    // Allocates nothing, so the heap's set-up below still finds it as the
+    // static initialisers left it.
+    ProgramText_PrepareForStart();
     ProcessHeap_PrepareForStart();
     // Everything that may run scripts runs below this frame, so a collector
     // step inside a script's call scans the stack up to here only, not the
