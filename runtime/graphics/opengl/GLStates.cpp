@@ -308,9 +308,10 @@ void OpenGLDevice::SetSamplerState(int stage, int state, uint32_t v) {
     uint32_t* const arrays[] = {g_TextureFilterMag, g_TextureFilterMin, g_TextureWrapModeU,
                                 g_TextureWrapModeV, g_TextureFilterMip, g_TextureMinMip,
                                 g_TextureMaxMip,    g_TextureMipBias,   g_TextureMaxAniso};
-    // Every frame re-applies every stage's values; one that did not change
-    // leaves each texture's applied settings valid, and keeping the id lets
-    // the bound texture's check end at once instead of comparing them all.
+    // A stage's values come again unchanged after the state cache was marked
+    // out of step (a new context, a drawer's own calls); a value that did not
+    // change leaves each texture's applied settings valid, and keeping the id
+    // lets the bound texture's check end at once instead of comparing them all.
     const bool known = state >= 0 && state < static_cast<int>(std::size(arrays));
     if (!known || arrays[state][stage] != v) {
         if (known) arrays[state][stage] = v;

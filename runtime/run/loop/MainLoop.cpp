@@ -209,8 +209,9 @@ void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
 StepFunction GetStepFunction() { return stepFunctionPtr; }
 
 // The start of the step brings the device in step with the render states:
-// what was set since the last flush, or every state when something reached
-// the device behind the state cache's back. The collector's bar opens the
+// what was set since the last flush, and the states marked out of step by
+// whatever set them on the device behind the state cache's back (every state
+// after a new context or a drawer's own calls). The collector's bar opens the
 // step's bars empty: the collection itself is timed at the end.
 void DoAStep_Begin() {
     { const TimingBar collector(kGarbageCollectorColour, "Garbage Collector"); }

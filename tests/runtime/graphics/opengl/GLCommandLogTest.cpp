@@ -1113,6 +1113,10 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         // A bar over where the caret is, drawn by the shader that moves its
         // vertices from where they lie, left of the caret, onto it.
         bool movedOver = false;
+        // A small draw inside the caret's box but right of the scissor's
+        // edge (with `scissored`): the cut in force misses it, the box alone
+        // does not.
+        bool besideCut = false;
     };
     void DrawFrame(const Look& l) {
         if (l.sampled >= 0) {
@@ -1163,6 +1167,11 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
             }
             if (l.shaded) Shader_SetM(-1);
             if (l.turned) ResetWorld();
+            Graphics::Flush();
+        }
+        if (l.besideCut) {
+            ZVKTL_draw_set_colour(kGreen);
+            ZVKTL_draw_rectangle(float(l.caretX + 4), 160, float(l.caretX + 5), 170, false);
             Graphics::Flush();
         }
         ZVKTL_draw_set_alpha(0.5f);
@@ -1297,6 +1306,11 @@ TEST_F(CommandLogBoxTest, DrawsTheBoxMissesAreLeftOutOfItsReplayAndNoOtherComman
          {.scissored = true, .around = true},
          {.caret = false, .scissored = true, .around = true},
          2},
+        // Inside the box, outside the frame's own scissor: left out too.
+        {"a draw the frame's scissor cuts away",
+         {.scissored = true, .besideCut = true},
+         {.caret = false, .scissored = true, .besideCut = true},
+         1},
         // Its vertices lie wholly left of the box, its pixels across it.
         {"a draw of unknown bounds", {.movedOver = true}, {.caret = false, .movedOver = true}, 0},
     };
