@@ -404,14 +404,20 @@ struct Scissoring {
     // depth or stencil value and no state.
     bool Misses(const Box& b) const {
         if (!b.known) return false;
-        GLint x0 = clip.x0, y0 = clip.y0, x1 = clip.x1, y1 = clip.y1;
+        const Box c = WithinScissor(clip);
+        return b.x1 <= c.x0 || c.x1 <= b.x0 || b.y1 <= c.y0 || c.y1 <= b.y0 || c.x1 <= c.x0 || c.y1 <= c.y0;
+    }
+
+    // `cut` narrowed to the scissor box the commands set, when their test is on.
+    Box WithinScissor(const Box& cut) const {
+        Box c = cut;
         if (test) {
-            x0 = std::max(x0, box[0]);
-            y0 = std::max(y0, box[1]);
-            x1 = std::min(x1, box[0] + box[2]);
-            y1 = std::min(y1, box[1] + box[3]);
+            c.x0 = std::max(c.x0, box[0]);
+            c.y0 = std::max(c.y0, box[1]);
+            c.x1 = std::min(c.x1, box[0] + box[2]);
+            c.y1 = std::min(c.y1, box[1] + box[3]);
         }
-        return b.x1 <= x0 || x1 <= b.x0 || b.y1 <= y0 || y1 <= b.y0 || x1 <= x0 || y1 <= y0;
+        return c;
     }
 
     // OpenGL's scissor as the commands set it, cut to the box on the surface
@@ -425,16 +431,9 @@ struct Scissoring {
             glScissor(box[0], box[1], box[2], box[3]);
             return;
         }
-        const Box& cut = framebuffer == surface ? clip : window;
-        GLint x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
-        if (test) {
-            x0 = std::max(x0, box[0]);
-            y0 = std::max(y0, box[1]);
-            x1 = std::min(x1, box[0] + box[2]);
-            y1 = std::min(y1, box[1] + box[3]);
-        }
+        const Box c = WithinScissor(framebuffer == surface ? clip : window);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+        glScissor(c.x0, c.y0, std::max(c.x1 - c.x0, 0), std::max(c.y1 - c.y0, 0));
     }
 };
 
