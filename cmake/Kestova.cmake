@@ -93,6 +93,35 @@ endif()
 # linker pads each segment's start in the file instead.
 string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-z,max-page-size=0x200000")
 
+# The programs' text in the order a resting window runs it. A resting frame
+# runs about a thousand of the program's functions; in source order they lie
+# on over 500 pages of 4 KB spread across all of its 9 MB of text, and each
+# frame, after a 16 ms sleep, finds them out of the caches and the TLB. Every
+# function gets a section of its own, and lld places the ones
+# tools/textorder lists (from profiles of the resting screens, hottest first)
+# at the start of the text, together. The constants share the text's
+# read-only segment (they are mapped executable with it), so that the text
+# does not begin part way into a 2 MB window that huge pages cannot back:
+# the listed functions then lie in one window that can. A function the list
+# names but the program lacks is passed over without a word (a stale list
+# costs speed, never the build); tools/textorder/README.md says how to make
+# the list again. Sanitizer builds keep the source order; test programs are
+# not ordered (their objects are the same, their link is the default).
+option(KESTOVA_TEXT_ORDER "Link the programs' resting-frame functions together (lld)" ON)
+set(KESTOVA_TEXT_ORDER_FILE ${PROJECT_SOURCE_DIR}/tools/textorder/resting-frames.order)
+if(KESTOVA_TEXT_ORDER AND NOT KESTOVA_SANITIZE AND KESTOVA_LINKER STREQUAL "lld" AND KESTOVA_LINKER_PROGRAM)
+  target_compile_options(kestova_options INTERFACE -ffunction-sections)
+  set(KESTOVA_TEXT_ORDERED ON)
+endif()
+# Gives `program` the resting-frame order (a no-op where the build has none).
+function(kestova_ordered_text program)
+  if(KESTOVA_TEXT_ORDERED)
+    target_link_options(${program} PRIVATE "LINKER:--symbol-ordering-file=${KESTOVA_TEXT_ORDER_FILE}"
+                        "LINKER:--no-warn-symbol-ordering" "LINKER:--no-rosegment")
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${KESTOVA_TEXT_ORDER_FILE})
+  endif()
+endfunction()
+
 find_package(Threads REQUIRED)
 
 # Precompiled headers for the libraries of the programs (the runtime's, the
@@ -558,6 +587,7 @@ function(kestova_discover_benchmarks)
         include(${PROJECT_SOURCE_DIR}/bench/${child}/build.cmake OPTIONAL)
         kestova_take_shared_object(bench_${child} ${harness} kestova_bench_app_harness)
         kestova_take_shared_object(bench_${child} ${environment} kestova_bench_test_environment)
+        kestova_ordered_text(bench_${child})
       endif()
     endif()
   endforeach()
