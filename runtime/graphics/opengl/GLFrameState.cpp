@@ -216,11 +216,9 @@ public:
     // Follows every command; false when one of them is not followed.
     bool Run(std::span<const HeldCommand> commands, bool checkDraws) {
         const auto& kinds = Kinds();
-        // A command writes two pieces at most: the table stays under half full.
-        size_t capacity = kMinTable;
-        while (capacity < 4 * commands.size()) capacity <<= 1;
-        m_table.assign(capacity, kEmptySlot);
-        m_final.reserve(commands.size());
+        // Sized by the pieces a frame writes, not by its commands: most of
+        // them write the same few pieces again.
+        m_table.assign(kMinTable, kEmptySlot);
         for (const HeldCommand& c : commands) {
             const auto found = kinds.find(c.replay);
             if (found == kinds.end() || !Follow(c, found->second, checkDraws)) return false;
@@ -237,20 +235,33 @@ private:
     // keys, and only the pieces are sorted at the end, not every write.
     void Set(uint32_t slot, uint32_t a, uint32_t b, const uint8_t* value, size_t size, uint32_t count = 1) {
         const Key key{slot, a, b};
-        const size_t mask = m_table.size() - 1;
-        size_t at = Hash(key) & mask;
-        while (m_table[at] != kEmptySlot && !(m_final[m_table[at]].key == key)) at = (at + 1) & mask;
         const Write w{key, value, static_cast<uint32_t>(size), count};
-        if (m_table[at] == kEmptySlot) {
-            m_table[at] = static_cast<uint32_t>(m_final.size());
+        uint32_t& entry = Entry(key);
+        if (entry == kEmptySlot) {
+            entry = static_cast<uint32_t>(m_final.size());
             m_final.push_back(w);
+            // Kept under half full, so that a search ends soon at an empty entry.
+            if (2 * m_final.size() >= m_table.size()) Grow();
             return;
         }
         // The widest uniform array written at a location, for the overlap test.
-        Write& last = m_final[m_table[at]];
+        Write& last = m_final[entry];
         const uint32_t widest = std::max(last.count, count);
         last = w;
         last.count = widest;
+    }
+
+    // The table's entry for the key: its write's index, or empty where it goes.
+    uint32_t& Entry(const Key& key) {
+        const size_t mask = m_table.size() - 1;
+        size_t at = Hash(key) & mask;
+        while (m_table[at] != kEmptySlot && !(m_final[m_table[at]].key == key)) at = (at + 1) & mask;
+        return m_table[at];
+    }
+
+    void Grow() {
+        m_table.assign(2 * m_table.size(), kEmptySlot);
+        for (size_t i = 0; i < m_final.size(); ++i) Entry(m_final[i].key) = static_cast<uint32_t>(i);
     }
 
     static size_t Hash(const Key& k) {
