@@ -134,8 +134,13 @@ void RenderStateManager::RestoreStates(bool restoreTextures) {
         --m_StackDepth;
     }
     const SavedStates& slot = m_Stack[m_StackDepth];
-    for (int n = 0; n < kRenderStateCount; ++n) SetRenderState(static_cast<eRenderState>(n), slot.renderStates[n]);
-    for (int i = 0; i < kSamplerIndexCount; ++i) SetSamplerIndex(i, slot.samplerStates[i]);
+    // Setting a state to its pending value changes nothing, so a table found
+    // as it was saved (drawing between the push and the pop seldom changes
+    // the samplers, often nothing) is passed over whole.
+    if (std::memcmp(slot.renderStates, m_PendingRenderStates, sizeof slot.renderStates) != 0)
+        for (int n = 0; n < kRenderStateCount; ++n) SetRenderState(static_cast<eRenderState>(n), slot.renderStates[n]);
+    if (std::memcmp(slot.samplerStates, m_PendingSamplerStates, sizeof slot.samplerStates) != 0)
+        for (int i = 0; i < kSamplerIndexCount; ++i) SetSamplerIndex(i, slot.samplerStates[i]);
     if (restoreTextures) {
         Graphics::Flush();
         for (int stage = 0; stage < kTextureStageCount; ++stage) Graphics::SetTexture(stage, slot.textures[stage]);

@@ -3,6 +3,7 @@
 #include "runtime/layers/Camera.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "runtime/core/code/ContextStack.h"
@@ -122,20 +123,37 @@ void Recompute(CCamera* c) {
     c->Update2D();
 }
 
+bool SameBits(const zvMatrix& a, const zvMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+// Stores a matrix and its inverse; false when the camera held it already
+// (same bits) with the inverse worked out from it.
+bool Store(zvMatrix& held, zvMatrix& inverse, const zvMatrix& m, bool derivedCurrent) {
+    if (derivedCurrent && SameBits(held, m)) return false;
+    held = m;
+    inverse = m;
+    inverse.Invert();
+    return true;
+}
+
 }  // namespace
 
 void CCamera::SetViewMat(const zvMatrix& m) {
-    m_viewMat = m;
-    m_invViewMat = m;
-    m_invViewMat.Invert();
-    Recompute(this);
+    // Without the derived values in step with the projection, the product is
+    // worked out anew even for the same view.
+    if (Store(m_viewMat, m_invViewMat, m, m_derivedCurrent) || !m_derivedCurrent) Recompute(this);
 }
 
 void CCamera::SetProjMat(const zvMatrix& m) {
-    m_projMat = m;
-    m_invProjMat = m;
-    m_invProjMat.Invert();
-    Recompute(this);
+    if (Store(m_projMat, m_invProjMat, m, m_derivedCurrent) || !m_derivedCurrent) Recompute(this);
+}
+
+void CCamera::SetViewProjMat(const zvMatrix& view, const zvMatrix& proj) {
+    const bool kept = m_derivedCurrent;
+    const bool viewMoved = Store(m_viewMat, m_invViewMat, view, kept);
+    const bool projMoved = Store(m_projMat, m_invProjMat, proj, kept);
+    // Only the last of two products would have stayed: one is worked out.
+    if (viewMoved || projMoved || !kept) Recompute(this);
+    m_derivedCurrent = true;
 }
 
 void CCamera::Build2DView(float cx, float cy) {
@@ -143,8 +161,7 @@ void CCamera::Build2DView(float cx, float cy) {
     zvMatrix view, proj;
     zvMatrix::LookAtLH(&view, {cx, cy, -16000}, {cx, cy, 0}, {std::sin(theta), std::cos(theta), 0});
     zvMatrix::OrthoLH(&proj, m_viewWidth, m_viewHeight, 0, 32000);
-    SetViewMat(view);
-    SetProjMat(proj);
+    SetViewProjMat(view, proj);
     m_viewDirty = false;
 }
 
@@ -157,8 +174,7 @@ void CCamera::Build3DView(float cx, float cy) {
     // rebuild would turn the camera flat).
     const float height = m_viewWidth != 0 ? -m_viewHeight / m_viewWidth : -std::numeric_limits<float>::infinity();
     zvMatrix::PerspectiveLH(&proj, 1, height, 1, 32000);
-    SetViewMat(view);
-    SetProjMat(proj);
+    SetViewProjMat(view, proj);
     m_viewDirty = false;
 }
 
@@ -234,6 +250,8 @@ bool CCamera::DeSerialize(IBuffer* buffer) {
     const int32_t scripts[3] = {r.S32(), r.S32(), r.S32()};
     m_is2D = r.Bool();
     m_viewDirty = r.Bool();
+    // The saved matrices stand as saved, whether or not they agree.
+    m_derivedCurrent = false;
     if (!r.ok()) return false;
     // A saved method came back as -1: no script.
     RValue* slots[3] = {&m_beginScript, &m_endScript, &m_updateScript};

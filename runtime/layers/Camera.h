@@ -45,6 +45,9 @@ public:
     // Store the matrix and its inverse, then the product, its inverse and the 2D test.
     void SetViewMat(const zvMatrix& m);
     void SetProjMat(const zvMatrix& m);
+    // Both, with the product and its inverse worked out once. What the
+    // camera already holds (the same bits) is not inverted again.
+    void SetViewProjMat(const zvMatrix& view, const zvMatrix& proj);
     zvMatrix GetViewMat() const { return m_viewMat; }
     zvMatrix GetProjMat() const { return m_projMat; }
     zvMatrix GetViewProjMat() const { return m_viewProjMat; }
@@ -135,6 +138,11 @@ public:
     RValue m_updateScript;
     bool m_is2D = true;
     bool m_viewDirty = false;
+    // The inverses, the product and the 2D test were worked out from the view
+    // and projection held now, so setting the same ones again has nothing to
+    // redo. Whatever writes the matrices other than through the setters (the
+    // saved record) clears it.
+    bool m_derivedCurrent = true;
     bool m_roomClone = false;   // cloned for a room being entered
     bool m_keptByRoom = false;  // that room is persistent
 };

@@ -144,8 +144,7 @@ CCamera* CCameraManager::CloneCamera(int id) {
     c->SetBeginScript(&from->m_beginScript);
     c->SetEndScript(&from->m_endScript);
     c->SetUpdateScript(&from->m_updateScript);
-    c->SetViewMat(from->m_viewMat);
-    c->SetProjMat(from->m_projMat);
+    c->SetViewProjMat(from->m_viewMat, from->m_projMat);
     c->m_roomClone = true;
     c->m_keptByRoom = from->m_keptByRoom;
     return c;

@@ -130,6 +130,9 @@ void CCamera::CopyFrom(const CCamera* other) {
     m_invProjMat = other->m_invProjMat;
     m_invViewMat = other->m_invViewMat;
     m_invViewProjMat = other->m_invViewProjMat;
+    // The 2D test is not copied: it agrees with the copied matrices only when
+    // the two cameras' tests agree.
+    m_derivedCurrent = other->m_derivedCurrent && m_is2D == other->m_is2D;
     m_viewX = other->m_viewX;
     m_viewY = other->m_viewY;
     m_viewWidth = other->m_viewWidth;

@@ -108,8 +108,7 @@ bool RestoreCamera(int id, const zvMatrix& view, const zvMatrix& proj, bool* isD
     CCamera* c = g_CM.GetCamera(id);
     if (!c) return false;
     g_CM.m_pActiveCamera = c;
-    c->SetViewMat(view);
-    c->SetProjMat(proj);
+    c->SetViewProjMat(view, proj);
     CameraApplyMatrices(c);
     *isDefault = id == g_DefaultCameraID;
     return true;
@@ -122,8 +121,7 @@ void UpdateActive(float x, float y, float w, float h, float angle) {
 bool ApplyToActive(const zvMatrix& view, const zvMatrix& proj) {
     CCamera* c = g_CM.m_pActiveCamera;
     if (!c) return false;
-    c->SetViewMat(view);
-    c->SetProjMat(proj);
+    c->SetViewProjMat(view, proj);
     CameraApplyMatrices(c);
     return true;
 }

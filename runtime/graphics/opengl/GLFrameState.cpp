@@ -146,6 +146,8 @@ const std::unordered_map<GLCommandLog::Replayer, Kind>& Kinds() {
 }
 
 constexpr int64_t kUnknown = -1;
+constexpr uint32_t kEmptySlot = ~uint32_t(0);
+constexpr size_t kMinTable = 64;
 constexpr uint32_t kAttribBits = 64;
 constexpr GLsizei kNameSize = 256;
 
@@ -184,7 +186,6 @@ struct Key {
 // One write of a piece of state; the last write of each key is its value.
 struct Write {
     Key key;
-    uint32_t order;
     const uint8_t* value;
     uint32_t size;
     uint32_t count;  // uniform elements written from the location on
@@ -215,8 +216,9 @@ public:
     // Follows every command; false when one of them is not followed.
     bool Run(std::span<const HeldCommand> commands, bool checkDraws) {
         const auto& kinds = Kinds();
-        // About one write a command: taken at once, not grown by doubling.
-        m_writes.reserve(commands.size());
+        // Sized by the pieces a frame writes, not by its commands: most of
+        // them write the same few pieces again.
+        m_table.assign(kMinTable, kEmptySlot);
         for (const HeldCommand& c : commands) {
             const auto found = kinds.find(c.replay);
             if (found == kinds.end() || !Follow(c, found->second, checkDraws)) return false;
@@ -228,9 +230,43 @@ public:
     const std::vector<Write>& Final() const { return m_final; }
 
 private:
+    // A frame writes the same few pieces of state over and over: each write
+    // replaces the last one of its key at once, found through a table of the
+    // keys, and only the pieces are sorted at the end, not every write.
     void Set(uint32_t slot, uint32_t a, uint32_t b, const uint8_t* value, size_t size, uint32_t count = 1) {
-        m_writes.push_back(
-            {{slot, a, b}, static_cast<uint32_t>(m_writes.size()), value, static_cast<uint32_t>(size), count});
+        const Key key{slot, a, b};
+        const Write w{key, value, static_cast<uint32_t>(size), count};
+        uint32_t& entry = Entry(key);
+        if (entry == kEmptySlot) {
+            entry = static_cast<uint32_t>(m_final.size());
+            m_final.push_back(w);
+            // Kept under half full, so that a search ends soon at an empty entry.
+            if (2 * m_final.size() >= m_table.size()) Grow();
+            return;
+        }
+        // The widest uniform array written at a location, for the overlap test.
+        Write& last = m_final[entry];
+        const uint32_t widest = std::max(last.count, count);
+        last = w;
+        last.count = widest;
+    }
+
+    // The table's entry for the key: its write's index, or empty where it goes.
+    uint32_t& Entry(const Key& key) {
+        const size_t mask = m_table.size() - 1;
+        size_t at = Hash(key) & mask;
+        while (m_table[at] != kEmptySlot && !(m_final[m_table[at]].key == key)) at = (at + 1) & mask;
+        return m_table[at];
+    }
+
+    void Grow() {
+        m_table.assign(2 * m_table.size(), kEmptySlot);
+        for (size_t i = 0; i < m_final.size(); ++i) Entry(m_final[i].key) = static_cast<uint32_t>(i);
+    }
+
+    static size_t Hash(const Key& k) {
+        uint64_t h = (uint64_t(k.slot) << 32 | k.a) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.b) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h ^ (h >> 29));
     }
 
     static bool Known(int64_t v) { return v != kUnknown; }
@@ -385,27 +421,17 @@ private:
         return read;
     }
 
-    // Keeps the last write of each key; false when uniform arrays written
-    // from different locations could overlap (their elements are then not
-    // told apart).
+    // Sorts the last writes by key; false when uniform arrays written from
+    // different locations could overlap (their elements are then not told
+    // apart).
     bool Settle() {
-        std::stable_sort(m_writes.begin(), m_writes.end(),
-                         [](const Write& x, const Write& y) { return x.key < y.key; });
-        m_final.clear();
-        m_final.reserve(m_writes.size());
-        uint32_t widest = 0;
-        for (size_t i = 0; i < m_writes.size(); ++i) {
-            const Write& w = m_writes[i];
-            widest = std::max(widest, w.count);
-            if (i + 1 < m_writes.size() && m_writes[i + 1].key == w.key) continue;
-            m_final.push_back(w);
-            if (w.key.slot == kUniform) {
-                const Write* next = i + 1 < m_writes.size() ? &m_writes[i + 1] : nullptr;
-                if (next && next->key.slot == kUniform && next->key.a == w.key.a &&
-                    uint64_t(w.key.b) + widest > next->key.b)
-                    return false;
-            }
-            widest = 0;
+        std::sort(m_final.begin(), m_final.end(), [](const Write& x, const Write& y) { return x.key < y.key; });
+        for (size_t i = 0; i + 1 < m_final.size(); ++i) {
+            const Write& w = m_final[i];
+            const Write& next = m_final[i + 1];
+            if (w.key.slot == kUniform && next.key.slot == kUniform && next.key.a == w.key.a &&
+                uint64_t(w.key.b) + w.count > next.key.b)
+                return false;
         }
         return true;
     }
@@ -423,7 +449,10 @@ private:
     int64_t m_readFramebuffer;
     std::unordered_map<uint64_t, GLuint> m_boundTextures;
     std::unordered_map<GLuint, uint64_t> m_attributesRead;
-    std::vector<Write> m_writes;
+    // Index into m_final of each key's write, by the key's hash; open addressing.
+    std::vector<uint32_t> m_table;
+    // The last write of each key (its count the widest of them): in the order
+    // the keys came, then sorted by key.
     std::vector<Write> m_final;
 };
 

@@ -391,37 +391,50 @@ void GetMatrix(eMatrix kind, float* out16) {
 
 float* GetMatrixPtr(eMatrix kind) { return kind >= 0 && kind < MATRIX_MAX ? m_CurrentMatrix[kind].m : nullptr; }
 
+namespace {
+
+bool Holds(eMatrix kind, const float* m16) {
+    return std::memcmp(m_CurrentMatrix[kind].m, m16, sizeof m_CurrentMatrix[kind].m) == 0;
+}
+
+}  // namespace
+
+// A matrix set again with the bits already held leaves the products and the
+// frustum as they are (cameras and surface pops hand over the same matrices
+// several times a frame); the rest of a set still happens: the flush, the
+// culling's winding, the user shader's copy and the count the built-in
+// programs upload by, so the device sees the same calls.
 void SetMatrix(eMatrix kind, const float* m16) {
     // Only view, projection and world are set from outside; the products follow them.
     if (!g_GraphicsInitialised || !m16 || kind < MATRIX_VIEW || kind > MATRIX_WORLD) return;
     Flush();
-    std::memcpy(m_CurrentMatrix[kind].m, m16, sizeof m_CurrentMatrix[kind].m);
+    const bool moved = !Holds(kind, m16);
+    if (moved) {
+        std::memcpy(m_CurrentMatrix[kind].m, m16, sizeof m_CurrentMatrix[kind].m);
+        RecomputeProducts(kind != MATRIX_PROJECTION);
+    }
     if (kind == MATRIX_PROJECTION) {
-        RecomputeProducts(false);
         // The front-face winding depends on the target the projection was made for.
         SetRenderState(eRS_CullMode, static_cast<uint32_t>(g_CullMode));
     } else {
-        RecomputeProducts(true);
         GR_3D_Light_Process();
     }
     UploadToUserShader();
     ++g_MatrixSetID;
-    if (kind != MATRIX_WORLD) m_ViewFrustumDirty = true;
+    if (moved && kind != MATRIX_WORLD) m_ViewFrustumDirty = true;
 }
 
 void SetMatrices(const float* world, const float* view, const float* projection) {
     if (!g_GraphicsInitialised) return;
     Flush();
-    if (world) std::memcpy(m_CurrentMatrix[MATRIX_WORLD].m, world, sizeof(float) * 16);
-    if (view) {
-        std::memcpy(m_CurrentMatrix[MATRIX_VIEW].m, view, sizeof(float) * 16);
-        m_ViewFrustumDirty = true;
-    }
-    if (projection) {
-        std::memcpy(m_CurrentMatrix[MATRIX_PROJECTION].m, projection, sizeof(float) * 16);
-        m_ViewFrustumDirty = true;
-    }
-    RecomputeProducts(world || view);
+    const bool worldMoved = world && !Holds(MATRIX_WORLD, world);
+    const bool viewMoved = view && !Holds(MATRIX_VIEW, view);
+    const bool projectionMoved = projection && !Holds(MATRIX_PROJECTION, projection);
+    if (worldMoved) std::memcpy(m_CurrentMatrix[MATRIX_WORLD].m, world, sizeof(float) * 16);
+    if (viewMoved) std::memcpy(m_CurrentMatrix[MATRIX_VIEW].m, view, sizeof(float) * 16);
+    if (projectionMoved) std::memcpy(m_CurrentMatrix[MATRIX_PROJECTION].m, projection, sizeof(float) * 16);
+    if (viewMoved || projectionMoved) m_ViewFrustumDirty = true;
+    if (worldMoved || viewMoved || projectionMoved) RecomputeProducts(worldMoved || viewMoved);
     if (world || view) GR_3D_Light_Process();
     if (projection) SetRenderState(eRS_CullMode, static_cast<uint32_t>(g_CullMode));
     UploadToUserShader();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "runtime/data/Buffer.h"
@@ -307,3 +308,118 @@ TEST(Cameras, TakeFromMovesEveryCameraAndEmptiesTheOther) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameBits(const zvMatrix& a, const zvMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+zvMatrix Inverse(zvMatrix m) {
+    m.Invert();
+    return m;
+}
+
+zvMatrix View2D(float cx, float cy) {
+    zvMatrix m;
+    zvMatrix::LookAtLH(&m, {cx, cy, -16000}, {cx, cy, 0}, {0, 1, 0});
+    return m;
+}
+
+zvMatrix Ortho(float w, float h) {
+    zvMatrix m;
+    zvMatrix::OrthoLH(&m, w, h, 0, 32000);
+    return m;
+}
+
+zvMatrix Perspective() {
+    zvMatrix m;
+    zvMatrix::PerspectiveLH(&m, 1, -0.75f, 1, 32000);
+    return m;
+}
+
+// A camera whose view and projection are held with every value derived from
+// them (inverses, product, its inverse) as they are worked out from scratch.
+void ExpectDerivedFrom(const CCamera& c, const zvMatrix& view, const zvMatrix& proj, bool is2D) {
+    zvMatrix product;
+    zvMatrix::Multiply(&product, &view, &proj);
+    EXPECT_TRUE(SameBits(c.m_viewMat, view));
+    EXPECT_TRUE(SameBits(c.m_projMat, proj));
+    EXPECT_TRUE(SameBits(c.m_invViewMat, Inverse(view)));
+    EXPECT_TRUE(SameBits(c.m_invProjMat, Inverse(proj)));
+    EXPECT_TRUE(SameBits(c.m_viewProjMat, product));
+    EXPECT_TRUE(SameBits(c.m_invViewProjMat, Inverse(product)));
+    EXPECT_EQ(c.Is2D(), is2D);
+}
+
+}  // namespace
+
+// A camera given the view and projection it holds keeps what it worked out
+// from them; every way its matrices come to differ from what was worked out
+// (set anew, set and set back, read from a saved record, copied over from a
+// camera with another 2D test) has them worked out again.
+TEST(Cameras, DerivedMatricesFollowWhatTheCameraIsGiven) {
+    const zvMatrix a = View2D(320, 240), b = View2D(420, 240), flat = Ortho(640, 480), wide = Ortho(1280, 480);
+    const zvMatrix deep = Perspective();
+    CCamera built;
+    built.SetViewX(100);
+    built.SetViewWidth(640);
+    built.SetViewHeight(480);
+    built.BuildView();
+    struct Case {
+        const char* name;
+        std::function<void(CCamera&)> steps;
+        zvMatrix view, proj;
+        bool is2D;
+    };
+    const Case cases[] = {
+        {"the same again", [&](CCamera& c) { c.SetViewProjMat(a, flat); }, a, flat, true},
+        {"a new view", [&](CCamera& c) { c.SetViewProjMat(b, flat); }, b, flat, true},
+        {"a new projection alone", [&](CCamera& c) { c.SetProjMat(wide); }, a, wide, true},
+        {"a new view alone, then the first again",
+         [&](CCamera& c) {
+             c.SetViewMat(b);
+             c.SetViewProjMat(a, flat);
+         },
+         a, flat, true},
+        {"flat, then in perspective", [&](CCamera& c) { c.SetViewProjMat(a, deep); }, a, deep, false},
+        {"built from its rectangle",
+         [&](CCamera& c) {
+             c.SetViewX(100);
+             c.SetViewWidth(640);
+             c.SetViewHeight(480);
+             c.BuildView();
+         },
+         built.m_viewMat, built.m_projMat, true},
+        {"read from a record whose derived matrices disagree",
+         [&](CCamera& c) {
+             CCamera saved;
+             saved.SetViewProjMat(a, flat);
+             saved.m_invViewMat.m[0] = 99;
+             saved.m_invProjMat.m[5] = 99;
+             saved.m_viewProjMat.m[12] = 99;
+             saved.m_invViewProjMat.m[13] = 99;
+             saved.m_is2D = false;
+             IBuffer record(0, eBuffer_Format_Grow, 4);
+             saved.Serialize(&record);
+             record.Seek(0);
+             ASSERT_TRUE(c.DeSerialize(&record));
+             c.SetViewProjMat(a, flat);
+         },
+         a, flat, true},
+        {"copied from a camera with another 2D test",
+         [&](CCamera& c) {
+             c.SetViewProjMat(a, deep);
+             CCamera source;
+             source.SetViewProjMat(a, flat);
+             c.CopyFrom(&source);
+             c.SetViewProjMat(a, flat);
+         },
+         a, flat, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCamera c;
+        c.SetViewProjMat(a, flat);
+        k.steps(c);
+        ExpectDerivedFrom(c, k.view, k.proj, k.is2D);
+    }
+}

@@ -126,6 +126,37 @@ TEST(GLFrameState, TheLaterFrameMustLeaveEveryPieceItSetsAsTheEarlierOneLeftIt) 
         "uniform arrays that may overlap", false, [](Frames& f) { f.Call<&::glUseProgram>(GLuint(3)).Vector(2, 1); },
         [](Frames& f) { f.Call<&::glUseProgram>(GLuint(3)).Vector(2, 1).Vector(0, 4); });
     add(
+        "a uniform array that once reached the next location, though its last write did not", false,
+        [](Frames& f) { f.Call<&::glUseProgram>(GLuint(3)).Vector(2, 1); },
+        [](Frames& f) { f.Call<&::glUseProgram>(GLuint(3)).Vector(0, 4).Vector(0, 1).Vector(2, 1); });
+    // Many pieces, each written several times over, interleaved: only the
+    // last value of each counts, and no two pieces are taken for one.
+    const auto manyPieces = [](Frames& f, GLint changedLast) {
+        f.Call<&::glUseProgram>(GLuint(3));
+        for (GLint round = 0; round < 3; ++round)
+            for (GLint location = 0; location < 300; ++location) {
+                const GLint value = round == 2 && location == changedLast ? -1 : round * 1000 + location;
+                f.Call<&::glUniform1i>(location, value);
+                if (location % 50 == 0) f.Call<&::glBindTexture>(GLenum(GL_TEXTURE_2D), GLuint(location + round));
+            }
+    };
+    add(
+        "many pieces written over and over, the same last values", true, [&](Frames& f) { manyPieces(f, -1); },
+        [&](Frames& f) { manyPieces(f, -1); });
+    add(
+        "many pieces written over and over, one last value differs", false, [&](Frames& f) { manyPieces(f, -1); },
+        [&](Frames& f) { manyPieces(f, 173); });
+    add(
+        "many pieces, an earlier value of one differs", true,
+        [&](Frames& f) {
+            manyPieces(f, -1);
+            f.Call<&::glUniform1i>(GLint(173), GLint(2173));
+        },
+        [&](Frames& f) {
+            f.Call<&::glUseProgram>(GLuint(3)).Call<&::glUniform1i>(GLint(173), GLint(5));
+            manyPieces(f, -1);
+        });
+    add(
         "a texture bound on another unit", false,
         [](Frames& f) {
             f.Call<&::glActiveTexture>(GLenum(GL_TEXTURE1))

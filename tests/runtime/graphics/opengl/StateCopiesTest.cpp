@@ -1,5 +1,8 @@
 // What the OpenGL device keeps on the CPU side: the matrices and their
 // products, sampler copies per stage, lights, and the conversion tables.
+#include <cstring>
+#include <functional>
+
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -100,6 +103,57 @@ TEST_F(StateCopies, AProjectionSendsTheCullModeAgainAndMatricesFlushTheBatchFirs
     Graphics::SetMatrix(MATRIX_VIEW, Translation(1, 1, 1).m);
     Graphics::SetMatrices(nullptr, Translation(1, 1, 1).m, nullptr);
     EXPECT_EQ(Current(MATRIX_VIEW).m[12], 0) << "nothing before graphics are initialised";
+}
+
+// Setting the matrices already held does all a set does but work the
+// products out again; any one of the three that differs, however it is set,
+// brings the products back in step with the three held.
+TEST_F(StateCopies, TheProductsFollowEveryMatrixThatChangesAndOnlyThose) {
+    const zvMatrix world = Translation(1, 2, 3), view = Scaling(2), projection = Translation(0, 0, 10);
+    const zvMatrix other = Translation(-7, 5, 0.5f);
+    // -0 and 0 compare equal as floats but are other bits: taken as a change.
+    zvMatrix negativeZero = view;
+    negativeZero.m[13] = -0.0f;
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        zvMatrix world, view, projection;
+    };
+    const Case cases[] = {
+        {"all three again", [&] { Graphics::SetMatrices(world.m, view.m, projection.m); }, world, view, projection},
+        {"the view again", [&] { Graphics::SetMatrix(MATRIX_VIEW, view.m); }, world, view, projection},
+        {"a new world", [&] { Graphics::SetMatrices(other.m, view.m, projection.m); }, other, view, projection},
+        {"a new view", [&] { Graphics::SetMatrices(nullptr, other.m, projection.m); }, world, other, projection},
+        {"a new projection, the view again", [&] { Graphics::SetMatrices(nullptr, view.m, other.m); }, world, view,
+         other},
+        {"a new projection alone", [&] { Graphics::SetMatrix(MATRIX_PROJECTION, other.m); }, world, view, other},
+        {"a new world alone", [&] { Graphics::SetMatrix(MATRIX_WORLD, other.m); }, other, view, projection},
+        {"a view of other bits", [&] { Graphics::SetMatrix(MATRIX_VIEW, negativeZero.m); }, world, negativeZero,
+         projection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics::SetMatrices(world.m, view.m, projection.m);
+        Graphics::m_ViewFrustumDirty = false;
+        const int before = g_MatrixSetID;
+        device->Clear();
+        c.set();
+        EXPECT_EQ(g_MatrixSetID, before + 1) << "every set counts, so the programs upload as often as before";
+        zvMatrix worldView, all;
+        zvMatrix::Multiply(&worldView, &c.world, &c.view);
+        zvMatrix::Multiply(&all, &worldView, &c.projection);
+        EXPECT_EQ(std::memcmp(Current(MATRIX_WORLD_VIEW).m, worldView.m, sizeof worldView.m), 0);
+        EXPECT_EQ(std::memcmp(Current(MATRIX_WORLD_VIEW_PROJECTION).m, all.m, sizeof all.m), 0);
+        const bool frustumMoved = std::memcmp(c.view.m, view.m, sizeof view.m) != 0 ||
+                                  std::memcmp(c.projection.m, projection.m, sizeof projection.m) != 0;
+        EXPECT_EQ(Graphics::m_ViewFrustumDirty, frustumMoved);
+    }
+    // The projection set again still sends the culling: the target it is for may have changed.
+    g_CullMode = 2;
+    device->Clear();
+    Graphics::SetMatrix(MATRIX_PROJECTION, projection.m);
+    Graphics::SetMatrices(nullptr, nullptr, projection.m);
+    EXPECT_EQ(device->Of(DeviceCall::kRenderState).size(), 2u);
 }
 
 TEST_F(StateCopies, SamplerStatesAreKeptPerStageForEightStagesOnly) {

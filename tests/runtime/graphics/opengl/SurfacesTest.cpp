@@ -615,6 +615,90 @@ TEST_F(SurfacesTest, WithTheRoomCamerasTheWindowIsTheSameWayUpAfterASurface) {
     g_CM.Clean();
 }
 
+// Between surfaces the camera in effect moves, stays, is set and reset, and
+// its view changes size (as a resized window gives): after each pop the
+// matrices in effect are those a camera built afresh for that view hands
+// over, the camera's inverses are that camera's, and the draws land where it
+// looks.
+TEST_F(SurfacesTest, AfterASurfaceTheDrawsGoWhereTheCameraInEffectLooks) {
+    GraphicsWindow_Link();
+    g_CM.Clean();
+    const int previousDefault = g_DefaultCameraID;
+    CreateDefaultCamera();
+    CCamera* room = g_CM.CreateCamera();
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    const float w = kWidth, h = kHeight;
+    struct Step {
+        const char* name;
+        bool roomCamera;  // else the default camera
+        float x, y, w, h;
+    };
+    const Step steps[] = {
+        {"the default camera over the window", false, 0, 0, w, h},
+        {"moved right", false, 100, 0, w, h},
+        {"the same again", false, 100, 0, w, h},
+        {"a room camera set", true, 0, 50, w, h},
+        {"the default camera back", false, 100, 0, w, h},
+        {"half the size", false, 0, 0, w / 2, h / 2},
+        {"the whole window again", false, 0, 0, w, h},
+    };
+    const auto place = [](CCamera* c, const Step& step) {
+        c->SetViewX(step.x);
+        c->SetViewY(step.y);
+        c->SetViewWidth(step.w);
+        c->SetViewHeight(step.h);
+    };
+    const auto held = [] {
+        std::vector<float> m(16 * 3);
+        Graphics::GetMatrix(MATRIX_VIEW, m.data());
+        Graphics::GetMatrix(MATRIX_PROJECTION, m.data() + 16);
+        Graphics::GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, m.data() + 32);
+        return m;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.roomCamera) {
+            place(room, step);
+            room->BuildView();
+            g_CM.m_pActiveCamera = room;
+            CameraApplyMatrices(room);
+        } else {
+            UpdateDefaultCamera(step.x, step.y, step.w, step.h, 0);
+        }
+        CCamera* inEffect = g_CM.m_pActiveCamera;
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        GR_Draw_Clear_Ext(true, 0x00000000u, false, 0, false, 0);
+        Rectangle(0, 0, 8, 8, kRed);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+        ASSERT_EQ(g_CM.m_pActiveCamera, inEffect);
+
+        CCamera fresh;
+        place(&fresh, step);
+        fresh.BuildView();
+        EXPECT_EQ(std::memcmp(inEffect->m_invViewMat.m, fresh.m_invViewMat.m, sizeof(zvMatrix)), 0);
+        EXPECT_EQ(std::memcmp(inEffect->m_invViewProjMat.m, fresh.m_invViewProjMat.m, sizeof(zvMatrix)), 0);
+        const std::vector<float> afterThePop = held();
+        CameraApplyMatrices(&fresh);
+        EXPECT_EQ(afterThePop, held());
+        CameraApplyMatrices(inEffect);
+
+        GR_Draw_Clear(kBlack);
+        Rectangle(step.x + 20, step.y + 20, step.x + 40, step.y + 40, kGreen);
+        Graphics::Flush();
+        const auto pixels = Pixels();
+        const float sx = w / step.w, sy = h / step.h;
+        EXPECT_EQ(PixelAt(pixels, int(30 * sx), int(30 * sy)), kGreen);
+        // Where the draw would land through a camera left over the window's top left.
+        if (step.x != 0 || step.y != 0) {
+            EXPECT_EQ(PixelAt(pixels, int(step.x + 30), int(step.y + 30)), kBlack);
+        }
+    }
+    GraphicsWindow_Link();
+    Surfaces_ResetForTest();
+    g_CM.Clean();
+    g_DefaultCameraID = previousDefault;
+}
+
 // The buffers read and write a surface's pixels through what the surfaces
 // hand them: a get after drawing gives the drawn colour, a set of changed
 // bytes followed by a get gives them back.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -243,6 +244,65 @@ TEST_F(RenderStates, RestoringUsesTheSettingRuleStateByState) {
     EXPECT_EQ(g_States.m_AnyDirty, 0u);
     g_States.Flush();
     EXPECT_TRUE(device->calls.empty());
+}
+
+// A pop brings every saved state back, whether the drawing since the push
+// changed none, a render state, a sampler or both; the flush after it sends
+// exactly the states the device does not hold.
+TEST_F(RenderStates, APopBringsBackWhatChangedSinceThePushAndTheFlushSendsOnlyThat) {
+    g_States.Flush();
+    const uint32_t alphaRef = g_States.GetRenderState(eRS_AlphaRef);
+    const uint32_t aniso = g_States.GetSamplerState(7, eSS_MaxAniso);
+    struct Sent {
+        DeviceCall::Kind kind;
+        int stage, state;
+        uint32_t value;
+        bool operator==(const Sent&) const = default;
+    };
+    const auto changeRenderState = [] {
+        g_States.SetRenderState(eRS_AlphaRef, 9);
+        g_States.Flush();
+    };
+    const auto changeSampler = [] {
+        g_States.SetSamplerState(7, eSS_MaxAniso, 3);
+        g_States.Flush();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        std::vector<Sent> sent;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, {}},
+        {"changed but not sent", [] { g_States.SetRenderState(eRS_AlphaRef, 9); }, {}},
+        {"a render state sent", changeRenderState, {{DeviceCall::kRenderState, 0, eRS_AlphaRef, alphaRef}}},
+        {"a sampler of the last stage sent", changeSampler, {{DeviceCall::kSamplerState, 7, eSS_MaxAniso, aniso}}},
+        {"both sent",
+         [&] {
+             changeSampler();
+             changeRenderState();
+         },
+         {{DeviceCall::kRenderState, 0, eRS_AlphaRef, alphaRef}, {DeviceCall::kSamplerState, 7, eSS_MaxAniso, aniso}}},
+        {"sent, then set back before the pop",
+         [&] {
+             changeRenderState();
+             g_States.SetRenderState(eRS_AlphaRef, alphaRef);
+         },
+         {{DeviceCall::kRenderState, 0, eRS_AlphaRef, alphaRef}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_States.SaveStates();
+        c.between();
+        device->Clear();
+        g_States.RestoreStates(false);
+        EXPECT_EQ(g_States.GetRenderState(eRS_AlphaRef), alphaRef);
+        EXPECT_EQ(g_States.GetSamplerState(7, eSS_MaxAniso), aniso);
+        g_States.Flush();
+        std::vector<Sent> sent;
+        for (const DeviceCall& call : device->calls) sent.push_back({call.kind, call.stage, call.state, call.value});
+        EXPECT_EQ(sent, c.sent);
+    }
 }
 
 TEST_F(RenderStates, PeekingAnEmptyStackPrintsAndGivesZero) {
