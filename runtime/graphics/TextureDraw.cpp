@@ -52,12 +52,13 @@ bool QueueQuad(Texture* texture, const Quad& q, float u0, float v0, float u1, fl
     auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, texture, kTexturedFormat, 6));
     if (!v) return true;
     const float z = GR_Depth;
-    const Point uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    static constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        const int k = kOrder[i];
-        v[i] = {q.c[k].x, q.c[k].y, z, colours[k], uv[k].x, uv[k].y};
-    }
+    // Each corner is made once; the two shared by the triangles are copied.
+    v[0] = {q.c[0].x, q.c[0].y, z, colours[0], u0, v0};
+    v[1] = {q.c[1].x, q.c[1].y, z, colours[1], u1, v0};
+    v[2] = {q.c[2].x, q.c[2].y, z, colours[2], u1, v1};
+    v[4] = {q.c[3].x, q.c[3].y, z, colours[3], u0, v1};
+    v[3] = v[2];
+    v[5] = v[0];
     return true;
 }
 

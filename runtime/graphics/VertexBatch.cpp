@@ -106,10 +106,18 @@ namespace Graphics {
 
 void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
     const int c = g_CurrentVertexCount;
+    const bool continues = prim == g_LastPrimType && texture == g_pLastTexture && format == g_LastVertexFormat &&
+                           prim != PRIM_LINESTRIP && prim != PRIM_TRIANGLEFAN && c + n <= g_maxSrcVerts - 3 &&
+                           g_States.m_AnyDirty == 0 && !g_ShaderDirtyM;
+    // Most requests add to the open batch of a list: the memory holds the
+    // batch's g_maxSrcVerts vertices, so there is room without growing.
+    if (continues && prim != PRIM_TRIANGLESTRIP) {
+        g_CurrentVertexCount = c + n;
+        return VertexAt(c);
+    }
     int extra = c;
     bool flushed = false;
-    if (prim != g_LastPrimType || texture != g_pLastTexture || format != g_LastVertexFormat || prim == PRIM_LINESTRIP ||
-        prim == PRIM_TRIANGLEFAN || c + n > g_maxSrcVerts - 3 || g_States.m_AnyDirty != 0 || g_ShaderDirtyM) {
+    if (!continues) {
         const int size = DrawVertexSize(format);
         if (size == 0) return nullptr;
         Flush();

@@ -3,6 +3,7 @@
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -238,6 +239,34 @@ struct Attachments {
     bool stencilTexture = false;
 };
 std::unordered_map<GLuint, Attachments> g_attachments;
+// What a draw or a clear asks of its framebuffer: its first colour texture
+// (0: none, or not a texture), and that texture's size when it is the only
+// colour buffer drawn into and its size is known. Looked up for the last
+// framebuffer asked about and kept until an attachment or a texture's size
+// changes (each forgets it): a frame asks it of the same target at every
+// draw there.
+struct TargetFacts {
+    GLuint framebuffer = 0;
+    GLuint colourTexture = 0;
+    const Size* colourSize = nullptr;  // into g_textureSizes, whose entries stay put until erased
+    bool known = false;
+};
+TargetFacts g_targetFacts;
+
+void ForgetTargetFacts() { g_targetFacts.known = false; }
+
+const TargetFacts& FactsOf(GLuint framebuffer) {
+    TargetFacts& f = g_targetFacts;
+    if (f.known && f.framebuffer == framebuffer) return f;
+    f = TargetFacts{framebuffer, 0, nullptr, true};
+    const auto a = g_attachments.find(framebuffer);
+    if (a == g_attachments.end()) return f;
+    f.colourTexture = a->second.colourTexture;
+    if (f.colourTexture == 0 || a->second.extraColour) return f;
+    const auto size = g_textureSizes.find(f.colourTexture);
+    if (size != g_textureSizes.end()) f.colourSize = &size->second;
+    return f;
+}
 // The framebuffer each texture is the first colour attachment of (a texture
 // attached to a second one is no longer taken as the first's), and how many
 // framebuffers have each texture as their depth or stencil: asked at each
@@ -277,12 +306,18 @@ bool g_untrackedUnitUsed = false;
 // The tracked units holding some framebuffer's depth or stencil texture,
 // one bit each, kept with every binding (a draw asks it).
 uint32_t g_unitsHoldingDepthStencil = 0;
+// The tracked units holding any texture, one bit each, kept with every
+// binding: a draw into a surface asks whether the surface's texture is bound
+// anywhere, and most units hold nothing.
+uint32_t g_unitsBound = 0;
 static_assert(kTrackedUnits <= 32);
+constexpr uint32_t kEveryTrackedUnit = kTrackedUnits == 32 ? ~0u : (uint32_t(1) << kTrackedUnits) - 1;
 
 bool AnyBound(GLuint texture) {
     if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
-    for (GLuint bound : g_bound2D)
-        if (bound == texture) return true;
+    if (texture == 0) return g_unitsBound != kEveryTrackedUnit;
+    for (uint32_t units = g_unitsBound; units != 0; units &= units - 1)
+        if (g_bound2D[std::countr_zero(units)] == texture) return true;
     return false;
 }
 
@@ -295,6 +330,10 @@ bool IsDepthStencilTexture(GLuint texture) {
 void NoteUnitBinding(unsigned unit, GLuint texture) {
     g_bound2D[unit] = texture;
     const uint32_t bit = uint32_t(1) << unit;
+    if (texture != 0)
+        g_unitsBound |= bit;
+    else
+        g_unitsBound &= ~bit;
     if (IsDepthStencilTexture(texture))
         g_unitsHoldingDepthStencil |= bit;
     else
@@ -955,6 +994,8 @@ void ResetForTest() {
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
     g_unitsHoldingDepthStencil = 0;
+    g_unitsBound = 0;
+    ForgetTargetFacts();
     g_owed.clear();
     g_owedNow.clear();
     g_frameClears.clear();
@@ -1000,7 +1041,8 @@ const void* KeepClientArray(const void* data, size_t bytes) {
     Bytes& v = g_frame.vertices;
     const size_t gap = Padded(v.size(), kVertexAlignment) - v.size();
     uint8_t* at = v.Grow(gap + bytes);
-    std::memset(at, 0, gap);
+    // A batch's vertices mostly fill whole alignment steps: no gap to zero.
+    if (gap != 0) std::memset(at, 0, gap);
     std::memcpy(at + gap, data, bytes);
     return at + gap;
 }
@@ -1087,6 +1129,7 @@ void TrackFramebuffer(GLenum target, GLuint name) {
 }
 
 void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
+    ForgetTargetFacts();
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
         const auto found = g_attachments.find(names[i]);
@@ -1113,6 +1156,7 @@ void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture
     const bool draw = target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER;
     const GLuint framebuffer = draw ? g_state.framebuffer : g_state.readFramebuffer;
     Attachments& a = g_attachments[framebuffer];
+    ForgetTargetFacts();
     const bool isTexture = texture && name != 0;
     const bool depthPoint = attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT;
     const bool stencilPoint = attachment == GL_STENCIL_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT;
@@ -1229,18 +1273,14 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     g_textureSizes[static_cast<GLuint>(bound)] = {width, height, EightBitFormat(format)};
+    ForgetTargetFacts();
 }
 
 namespace {
 
 // The size of a framebuffer's colour texture, when it has one of known size
 // and draws into no other colour buffer.
-const Size* ColourTextureSize(GLuint framebuffer) {
-    const auto a = g_attachments.find(framebuffer);
-    if (a == g_attachments.end() || a->second.colourTexture == 0 || a->second.extraColour) return nullptr;
-    const auto size = g_textureSizes.find(a->second.colourTexture);
-    return size == g_textureSizes.end() ? nullptr : &size->second;
-}
+const Size* ColourTextureSize(GLuint framebuffer) { return FactsOf(framebuffer).colourSize; }
 
 // The current scissor box holds the whole of a surface's texture, or is off.
 bool ScissorHoldsWhole(const Size& size) {
@@ -1282,7 +1322,7 @@ bool DrawReplacesSurface(int whole) {
     const GLint* v = g_state.viewport;
     return whole != 0 && size && v[0] == 0 && v[1] == 0 && v[2] == size->width && v[3] == size->height &&
            ScissorHoldsWhole(*size) && Replaces(whole == kOpaqueDraw) &&
-           !AnyBound(g_attachments[g_surfaceClear.framebuffer].colourTexture);
+           !AnyBound(FactsOf(g_surfaceClear.framebuffer).colourTexture);
 }
 
 }  // namespace
@@ -1357,7 +1397,7 @@ void LeaveOutWindowColourClear() {
 
 void TrackArrayDraw(GLint first, GLsizei count) {
     if (g_Recording) {
-        DrawPlace p{};
+        DrawPlace& p = g_frame.places.emplace_back();
         const NotedPositions& n = g_nextPositions;
         if (n.known && first >= 0 && count > 0) {
             std::copy(n.matrix, n.matrix + 16, p.matrix);
@@ -1367,7 +1407,6 @@ void TrackArrayDraw(GLint first, GLsizei count) {
             p.count = count;
             p.known = p.offset + size_t(count - 1) * n.stride + kPositionBytes <= g_frame.vertices.size();
         }
-        g_frame.places.push_back(p);
         g_nextPositions.known = false;
     }
     TrackDraw();
@@ -1410,8 +1449,7 @@ void TrackDraw() {
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
     if (g_state.framebuffer != 0) {
-        const auto a = g_attachments.find(g_state.framebuffer);
-        const GLuint texture = a == g_attachments.end() ? 0 : a->second.colourTexture;
+        const GLuint texture = FactsOf(g_state.framebuffer).colourTexture;
         const bool depthMatters = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
         NoteTargetWrite(true, (t.cleared & kColourCleared) && !depthMatters && !g_state.stencilTest && texture != 0 &&
                                   !AnyBound(texture));
@@ -1445,6 +1483,7 @@ void TrackTextureBinding(GLenum target, GLuint name) {
 }
 
 void TrackTexturesDeleted(GLsizei n, const GLuint* names) {
+    ForgetTargetFacts();
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
         g_textureSizes.erase(names[i]);

@@ -649,6 +649,81 @@ TEST_F(CommandLogSurfaceTest, ASurfaceClearIsLeftOutOnlyWhereTheNextDrawReplaces
     GR_Surface_Free(other, true);
 }
 
+// A surface's framebuffer given a texture twice its size between two frames
+// (the surface itself knowing nothing of it): whether a clear there is left
+// out is decided by the texture now attached. The fill that replaced the
+// whole surface before covers a quarter of the new texture: the clear is
+// kept, and every byte of the texture is what drawing the frame straight
+// leaves.
+TEST_F(CommandLogSurfaceTest, AClearIsJudgedByTheTextureAttachedNow) {
+    constexpr int kLarge = 2 * kSide;
+    const GLuint framebuffer = GLuint(GR_Texture_Get_Surface(GR_Surface_Get_Texture(m_surface))->framebuffer);
+    const GLuint own = GLuint(GR_Texture_Get_Surface(GR_Surface_Get_Texture(m_surface))->texture);
+    GLuint large = 0;
+    glGenTextures(1, &large);
+    const std::vector<uint32_t> red(size_t(kLarge) * size_t(kLarge), kBlack | kRed);
+    const auto attach = [&](GLuint texture) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    };
+    // Both textures start red, the large one whole.
+    const auto before = [&] {
+        GLCommandLog::SetEnabled(false);
+        glBindTexture(GL_TEXTURE_2D, large);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kLarge, kLarge, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        _InvalidateTextureState();
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        GR_Draw_Clear(kRed);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    };
+    const auto frame = [&] {
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        GR_Draw_Clear(kBlack);
+        Graphics::NoteWholeTargetFill(kBlack | kGreen);
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(0, 0, float(kSide), float(kSide), false);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    };
+    const auto bytes = [&] {
+        std::vector<uint32_t> out(size_t(kLarge) * size_t(kLarge));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, kLarge, kLarge, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return out;
+    };
+    // The first frame after the bindings changed outside the log takes
+    // any texture to be bound; the one after it is the measure.
+    before();
+    HeldFrame(frame);
+    uint64_t leftOut = GLCommandLog::SurfaceColourClearsLeftOut();
+    EXPECT_TRUE(HeldFrame(frame));
+    EXPECT_EQ(GLCommandLog::SurfaceColourClearsLeftOut() - leftOut, 1u) << "at its own size the fill replaces it";
+
+    before();
+    attach(large);
+    frame();
+    const auto straight = bytes();
+    EXPECT_EQ(straight[size_t(kSide / 2)], kBlack | kGreen) << "the fill";
+    EXPECT_EQ(straight.back(), kBlack | kRed) << "beyond the surface's own size";
+    attach(own);
+    before();
+    HeldFrame(frame);
+    attach(large);
+    leftOut = GLCommandLog::SurfaceColourClearsLeftOut();
+    EXPECT_TRUE(HeldFrame(frame));
+    EXPECT_EQ(GLCommandLog::SurfaceColourClearsLeftOut() - leftOut, 0u);
+    EXPECT_TRUE(bytes() == straight);
+    attach(own);
+    glDeleteTextures(1, &large);
+}
+
 // A surface's depth and stencil are a texture: a clear of them that nothing
 // in its frame tests is owed, and runs before a later frame tests depth on
 // the surface or samples the depth texture anywhere. From a surface whose
@@ -1117,7 +1192,17 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         // edge (with `scissored`): the cut in force misses it, the box alone
         // does not.
         bool besideCut = false;
+        // A later texture unit holds the surface's own texture while the
+        // panel is drawn into it (drawn, the surface could be sampled), or
+        // holds it and lets it go before the drawing.
+        int boundOnUnit = 0;
+        bool letGo = false;
     };
+    void BindOnUnit(int unit, GLuint texture) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glActiveTexture(GL_TEXTURE0);
+    }
     void DrawFrame(const Look& l) {
         if (l.sampled >= 0) {
             ZVKTL_surface_set_target_ext(0, m_surface, -1);
@@ -1126,11 +1211,15 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         }
         ZVKTL_surface_set_target_ext(0, m_app, -1);
         GR_Draw_Clear(kBlack);
+        const RTexture* own = GR_Texture_Get_NoLoad(GR_Surface_Get_Texture(m_app));
+        if (l.boundOnUnit > 0) BindOnUnit(l.boundOnUnit, GLuint(own->pTexture->texture));
+        if (l.letGo) BindOnUnit(l.boundOnUnit, 0);
         ZVKTL_draw_set_alpha(1.0f);
         ZVKTL_draw_set_colour(kGreen);
         ZVKTL_draw_rectangle(100, 100, 500, 300, false);
         if (l.showSmall) GR_Surface_DrawSimple(m_surface, 120, 120);
         Graphics::Flush();
+        if (l.boundOnUnit > 0 && !l.letGo) BindOnUnit(l.boundOnUnit, 0);
         if (l.scissored) Graphics::ScissorRect(150, 0, l.caretX + 1 - 150, kHeight);
         if (l.around) {
             g_States.SetRenderState(eRS_SrcBlend, 2);   // one
@@ -1252,6 +1341,11 @@ TEST_F(CommandLogBoxTest, AChangedDrawIsRedrawnInItsBoxWithThePixelsOfTheWholeFr
          {.sampled = 0x40, .showSmall = true},
          {.sampled = 0x80, .showSmall = true},
          false},
+        {"its own texture bound on a later unit", {.boundOnUnit = 5}, {.caret = false, .boundOnUnit = 5}, false},
+        {"its own texture let go there first",
+         {.boundOnUnit = 5, .letGo = true},
+         {.caret = false, .boundOnUnit = 5, .letGo = true},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
