@@ -1,6 +1,7 @@
 // The controller's alarm 6: every 15 seconds it keeps `today` current, has
-// the open calendar view redraw on a new day, re-plans once per new day and
-// offers a student the catch-up room when work is overdue.
+// the open calendar view redraw on a new day, re-plans once per new day,
+// offers a student the catch-up room when work is overdue and has the
+// dashboard's panel paint again if what it paints from changed.
 #include "app/core/DayChange.h"
 
 #include "app/core/AppIndices.h"
@@ -76,10 +77,13 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue
     SetInstanceVariable(me, "today_last", Num(today));
     SetAlarm(self, 6, 15 * Number(Call(g_Func_game_get_speed, {Num(0)}), 60));
 
+    // The dashboard's panel paints again so that what moves with the clock
+    // (the day view's time marks) moves; a panel that can tell its picture
+    // would come out the same keeps it rather than drawing it again.
     if (room == kRoomDashboard) {
         if (CInstance* dashboard = FirstInstance(kObjectDashboard)) {
             const ZVRValue panel = InstanceVariable(Me(dashboard), "surface_scrollable_id");
-            if (InstanceOf(panel)) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+            if (InstanceOf(panel)) SetInstanceVariable(panel, "update_if_changed", ZVRValue::Bool(true));
         }
     }
     return result;

@@ -9,6 +9,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/ServiceSettings.h"
 #include "app/dashboard/DashboardFiles.h"
 #include "app/sync/ServerReplies.h"
@@ -153,9 +154,13 @@ namespace tovarin::sync {
 
 void BeatStep(CInstance* controller) {
     if (!controller) return;
-    const double left = Number(InstanceVariable(Me(controller), kBeatStepsLeft), 0);
+    // Read and written every step of every screen: through the name's held
+    // slot rather than found by its text each time.
+    const FieldName& stepsLeft = "beat_steps_left"_held;
+    static_assert(std::string_view(kBeatStepsLeft) == "beat_steps_left");
+    const double left = NumberField(controller, stepsLeft, 0);
     if (left > 1) {
-        Set(controller, kBeatStepsLeft, Num(left - 1));
+        SetField(controller, stepsLeft, Num(left - 1));
         return;
     }
     BeatNow(controller);

@@ -2,19 +2,23 @@
 // visible area into which the content script its `version` names draws, at
 // the scroll offset `draw_y_offset`, whenever `update` is set or the pointer
 // is over it (`hover`); after the pointer leaves, one more redraw clears its
-// highlights. The returned y gives the content height, and with it a scroll
-// bar appears (taller content) or goes (content that fits). Draw End shows
-// the title strip, the title, the surface and the frame.
+// highlights. `update_if_changed` (the clock's periodic refresh) asks for a
+// redraw as `update` does, but one that a kept picture may answer. The
+// returned y gives the content height, and with it a scroll bar appears
+// (taller content) or goes (content that fits). Draw End shows the title
+// strip, the title, the surface and the frame.
 //
-// A hovered day view ("today") keeps its picture: the values its content
-// paints from (TodayPaintInputs), with the scroll offset and the drawing
-// state the paint starts in, are kept with the surface, and while the
-// pointer's hover is the only reason to paint and those values are the same
-// to the bit, the surface already holds this frame's paint and is drawn
-// again as it is. Its content leaves the same `area_drawn` and
-// `tooltip_array` for the same values, so the fields stay; the drawing state
-// the paint left is set again for the objects drawn after it. The other
-// versions paint every hovered frame: the assignments have widgets drawing
+// A day view ("today") keeps its picture: the values its content paints
+// from (TodayPaintInputs), with the scroll offset and the drawing state the
+// paint starts in, are kept with the surface, and while the pointer's hover
+// or the periodic refresh is the only reason to paint and those values are
+// the same to the bit, the surface already holds this frame's paint and is
+// drawn again as it is (a repaint of the same picture would still make the
+// frames around it differ from the one on screen, and be drawn and shown
+// whole). Its content leaves the same `area_drawn` and `tooltip_array` for
+// the same values, so the fields stay; the drawing state the paint left is
+// set again for the objects drawn after it. The other versions paint every
+// hovered frame and at every refresh: the assignments have widgets drawing
 // into the surface after its paint, and the rest have no such list yet.
 //
 // Invariants: the surface is never larger than w x h; `update` is cleared
@@ -209,7 +213,8 @@ ZVRValue InputsArray(const std::vector<ZVRValue>& inputs) {
 void Redraw(CInstance* self, bool& targetSet) {
     const ZVRValue surface = KeepSurface(self);
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(true));
-    if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held)) return;
+    if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held) && !FlagField(self, "update_if_changed"_held))
+        return;
     const double offset =
         std::min(0.0, std::max(NumberField(self, "h"_held) - NumberField(self, "surface_total_h"_held),
                                NumberField(self, "draw_y_offset"_held)));
@@ -228,6 +233,7 @@ void Redraw(CInstance* self, bool& targetSet) {
     const bool keeps = KeptPaintInputs(self, offset, &inputs);
     if (keeps && !FlagField(self, "update"_held) && SameAsPainted(inputs, FieldOf(self, kPaintedFrom))) {
         // The surface holds this paint already, and the fields it leaves.
+        Set(self, "update_if_changed"_held, Bool(false));
         RestoreDrawingState(FieldOf(self, kPaintLeft));
         Set(self, "draw_y_offset"_held, Num(offset));
         KeepScrollbar(self);
@@ -250,6 +256,7 @@ void Redraw(CInstance* self, bool& targetSet) {
     }
     KeepScrollbar(self);
     Set(self, "update"_held, Bool(false));
+    Set(self, "update_if_changed"_held, Bool(false));
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(false));
 }
 
@@ -352,6 +359,7 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*,
         Set(self, "surface_total_h"_held, Num(0));
         Set(self, "surface_total_h_new"_held, Num(0));
         Set(self, "update"_held, Bool(true));
+        Set(self, "update_if_changed"_held, Bool(false));
         Set(self, "hover"_held, Bool(false));
         Set(self, "scrollbar_id"_held, Num(kNoInstance));
         Set(self, "header_text"_held, Text(""));

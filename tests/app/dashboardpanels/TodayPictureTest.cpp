@@ -241,6 +241,55 @@ TEST(TodayKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
     });
 }
 
+// The clock's refresh of the dashboard's panel (the controller's 15-second
+// alarm) paints it again only when what it paints from changed. Under the
+// pointer and at rest, the picture is kept, so the frames stay the one on
+// screen. Away from the pointer, a moved clock shows only at the refresh,
+// which puts the time marks where a paint from scratch does; a refresh
+// after it keeps that picture.
+TEST(TodayKeptPicture, TheClocksRefreshPaintsThePanelOnlyWhenItChanged) {
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        MakeTwoTimelines(scene, frames);
+        Set(scene.dashboard, "surface_scrollable_id", scene.panel);
+        Set(scene.dashboard, "calendar_course_selector_is_empty", B(true));
+        const auto refresh = [&] {
+            tovarin::rt::RunScript(ktl_Object_ob_persistent_Alarm_6, tovarin::rt::InstanceOf(First(kObjectPersistent)));
+            frames(2);
+        };
+        const auto painted = [&](const ZVRValue& area) {
+            return !tovarin::rt::SameValueBits(area, Get(scene.panel, "area_drawn"));
+        };
+
+        PointerAt(scene.x + kPanelW - 5, scene.y + kPanelH / 3 - 5);
+        ASSERT_TRUE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        const HarnessFrame hovered = Harness_Frame();
+        ZVRValue area = Get(scene.panel, "area_drawn");
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a refresh with nothing changed paints the panel again";
+        EXPECT_TRUE(Harness_Frame().SamePixels(hovered));
+
+        PointerAt(scene.x + kPanelW / 2, scene.y + kPanelH + 40);
+        ASSERT_FALSE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        const HarnessFrame before = Harness_Frame();
+        Harness_Act(json::array({{{"clock", 1772620200000000 + 600000000LL}}, {{"steps", 2}}}).dump());
+        area = Get(scene.panel, "area_drawn");
+        ASSERT_FALSE(painted(area)) << "nothing but the refresh paints the panel away from the pointer";
+        refresh();
+        EXPECT_TRUE(painted(area)) << "the refresh left the old picture";
+        const HarnessFrame after = Harness_Frame();
+        EXPECT_FALSE(after.SamePixels(before)) << "the time marks moved";
+        area = Get(scene.panel, "area_drawn");
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a second refresh paints the same picture again";
+        apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+        frames(1);
+        const HarnessFrame fresh = Harness_Frame();
+        fresh.SavePNG("today_refresh");
+        EXPECT_TRUE(after.SamePixels(fresh)) << "the refreshed picture is not a paint from scratch";
+    });
+}
+
 constexpr double kAlignBottom = 2;
 
 struct DrawingState {

@@ -89,8 +89,11 @@ TEST(SurfaceScrollable, ItRedrawsWhenAskedOrHoveredAndOnceAfterThePointerLeaves)
         after(3);             // idle again
         SetFields(panel, {{"update", ZVRValue::Bool(true)}});
         after(2);  // asked once: 6
+        // The clock's refresh: a version that keeps no picture paints: 7
+        SetFields(panel, {{"update_if_changed", ZVRValue::Bool(true)}});
+        after(2);
     });
-    EXPECT_EQ(counts, (std::vector<int>{1, 1, 4, 5, 6}));
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 4, 5, 6, 7}));
 }
 
 TEST(SurfaceScrollable, TallerContentMakesAScrollBarBesideItThatGoesWhenTheContentFits) {
