@@ -85,6 +85,46 @@ void PutQuad(TexturedVertex* v, const float (&px)[4], const float (&py)[4], floa
     v[5] = tl;
 }
 
+// The batch's room for a line's glyph quads, reserved a run of glyphs at a
+// time rather than glyph by glyph: the batch's checks are made once a run,
+// and what a run leaves unused (codes that draw nothing) is given back when
+// the line ends. A font rendered at run time reserves glyph by glyph, as a
+// glyph it draws may have been rendered into its cache only just before.
+class GlyphQuads {
+public:
+    GlyphQuads(void* texture, bool glyphByGlyph) : m_texture(texture), m_run(glyphByGlyph ? 1 : kRunGlyphs) {}
+    ~GlyphQuads() {
+        if (m_left > 0) Graphics::FreeVerts(m_left * kQuadVertices);
+    }
+    GlyphQuads(const GlyphQuads&) = delete;
+    GlyphQuads& operator=(const GlyphQuads&) = delete;
+
+    // Room for the quad of the code at `at` (and a run after it when none is
+    // left); null when the batch has none.
+    TexturedVertex* Next(const uint32_t* at) {
+        if (m_left == 0) {
+            int glyphs = 1;
+            while (glyphs < m_run && at[glyphs]) ++glyphs;
+            m_next = static_cast<TexturedVertex*>(
+                Graphics::AllocVerts(PRIM_TRIANGLELIST, m_texture, kTexturedFormat, glyphs * kQuadVertices));
+            if (!m_next) return nullptr;
+            m_left = glyphs;
+        }
+        --m_left;
+        TexturedVertex* v = m_next;
+        m_next += kQuadVertices;
+        return v;
+    }
+
+private:
+    static constexpr int kQuadVertices = 6;
+    static constexpr int kRunGlyphs = 64;
+    void* m_texture;
+    int m_run;
+    int m_left = 0;
+    TexturedVertex* m_next = nullptr;
+};
+
 // Colours of a horizontal gradient over a line of `width` pixels.
 struct Gradient {
     uint32_t c1, c2, c3, c4;
@@ -335,11 +375,11 @@ void CFontKT::MakeDirectIndex() {
     m_directCount = m_numGlyphs;
 }
 
-const ZVGlyph2* CFontKT::GetGlyph(uint32_t code, bool cache) {
-    // Text is mostly ASCII, and measuring and drawing it asks for each of its
-    // glyphs: those are found by index. The index is made again whenever the
-    // table or its length changed (fonts rendered at run time add glyphs),
-    // and an entry whose glyph no longer has the code falls to the search.
+const ZVGlyph2* CFontKT::GetGlyphSearched(uint32_t code, bool cache) {
+    // Codes below kDirectCodes are found by index. The index is made again
+    // whenever the table or its length changed (fonts rendered at run time
+    // add glyphs), and an entry whose glyph no longer has the code falls to
+    // the search.
     int at = -1;
     if (code < kDirectCodes && m_numGlyphs <= INT16_MAX) {
         if (m_directFor != m_pGlyphs || m_directCount != m_numGlyphs) [[unlikely]]
@@ -459,6 +499,10 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
     MarkCorners(colours);
     const float pad = m_sdfEnabled ? float(m_sdfSpread) : 0.0f;
     penY -= pad;
+    // What every glyph of the line shares, read once.
+    const float scaleX = m_scaleX, scaleY = m_scaleY, z = GR_Depth;
+    const float texelW = page.slot->texelW, texelH = page.slot->texelH;
+    GlyphQuads quads(page.slot->pTexture, m_pGlyphSlots != nullptr);
     float penX = x;
     const ZVGlyph2* previous = nullptr;
     for (const uint32_t* p = text; *p; ++p) {
@@ -467,20 +511,24 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
             previous = nullptr;
             continue;
         }
-        if (previous) penX += GetKerning(previous->ch, g) * m_scaleX;
+        if (previous) penX += (g->kerningCount > 0 ? GetKerning(previous->ch, g) : 0.0f) * scaleX;
         if (int(g->w) * int(g->h) > 0) {
-            auto* v = static_cast<TexturedVertex*>(
-                Graphics::AllocVerts(PRIM_TRIANGLELIST, page.slot->pTexture, kTexturedFormat, 6));
+            TexturedVertex* v = quads.Next(p);
             if (!v) return;
-            const float left = penX + (float(g->offset) - pad) * m_scaleX - 1.0f;
-            const float top = penY + float(g->yoffset) * m_scaleY - 1.0f;
-            const float right = left + float(g->w + 2) * m_scaleX, bottom = top + float(g->h + 2) * m_scaleY;
+            const float left = penX + (float(g->offset) - pad) * scaleX - 1.0f;
+            const float top = penY + float(g->yoffset) * scaleY - 1.0f;
+            const float right = left + float(g->w + 2) * scaleX, bottom = top + float(g->h + 2) * scaleY;
             const float u0 = page.x + g->x - 1.0f, v0 = page.y + g->y - 1.0f;
-            PutQuad(v, {left, right, right, left}, {top, top, bottom, bottom}, u0 * page.slot->texelW,
-                    v0 * page.slot->texelH, (u0 + float(g->w + 2)) * page.slot->texelW,
-                    (v0 + float(g->h + 2)) * page.slot->texelH, colours);
+            const float s0 = u0 * texelW, t0 = v0 * texelH;
+            const float s1 = (u0 + float(g->w + 2)) * texelW, t1 = (v0 + float(g->h + 2)) * texelH;
+            v[0] = {left, top, z, colours[0], s0, t0};
+            v[1] = {right, top, z, colours[1], s1, t0};
+            v[2] = {right, bottom, z, colours[2], s1, t1};
+            v[3] = v[2];
+            v[4] = {left, bottom, z, colours[3], s0, t1};
+            v[5] = v[0];
         }
-        penX += float(g->shift) * m_scaleX;
+        penX += float(g->shift) * scaleX;
         previous = g;
     }
 }
@@ -515,6 +563,7 @@ void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t
     GlyphPage page;
     if (!PageOf(*this, &page)) return;
     const float pad = m_sdfEnabled ? float(m_sdfSpread) : 0.0f;
+    GlyphQuads quads(page.slot->pTexture, m_pGlyphSlots != nullptr);
     float penX = x, done = 0.0f;
     const ZVGlyph2* previous = nullptr;
     for (const uint32_t* p = text; *p; ++p) {
@@ -530,8 +579,7 @@ void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t
             advance += k;
         }
         if (int(g->w) * int(g->h) > 0) {
-            auto* v = static_cast<TexturedVertex*>(
-                Graphics::AllocVerts(PRIM_TRIANGLELIST, page.slot->pTexture, kTexturedFormat, 6));
+            TexturedVertex* v = quads.Next(p);
             if (!v) return;
             uint32_t colours[4];
             gradient.At(done, done + advance, colours);
@@ -565,6 +613,7 @@ void DrawTransformed(CFontKT& font, float x, float y, const uint32_t* text, floa
     plain[0] = plain[1] = plain[2] = plain[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
     MarkCorners(plain);
     const float baseY = -float(font.m_ascenderOffset) * yscale - pad * yscale;
+    GlyphQuads quads(page.slot->pTexture, font.m_pGlyphSlots != nullptr);
     float pen = 0.0f, done = 0.0f;
     const ZVGlyph2* previous = nullptr;
     for (const uint32_t* p = text; *p; ++p) {
@@ -580,8 +629,7 @@ void DrawTransformed(CFontKT& font, float x, float y, const uint32_t* text, floa
             advance += k;
         }
         if (int(g->w) * int(g->h) > 0) {
-            auto* v = static_cast<TexturedVertex*>(
-                Graphics::AllocVerts(PRIM_TRIANGLELIST, page.slot->pTexture, kTexturedFormat, 6));
+            TexturedVertex* v = quads.Next(p);
             if (!v) return;
             uint32_t colours[4];
             if (gradient)

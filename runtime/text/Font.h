@@ -106,8 +106,16 @@ public:
     void LoadFromChunk_Prev(const DataFileView& file, uint32_t record, uint32_t chunkStart, uint32_t chunkEnd);
     void Assign(const CFontKT& other);
 
-    // The glyph of `code`, else the U+25AF glyph, else null.
-    const ZVGlyph2* GetGlyph(uint32_t code, bool cache);
+    // The glyph of `code`, else the U+25AF glyph, else null. Measuring and
+    // drawing ask for every code of a line, mostly ASCII: a code the index
+    // holds, of a font whose glyphs are all on their page, is answered here.
+    const ZVGlyph2* GetGlyph(uint32_t code, bool cache) {
+        if (code < kDirectCodes && m_directFor == m_pGlyphs && m_directCount == m_numGlyphs && !m_pGlyphSlots) {
+            const int at = m_directIndex[code];
+            if (at >= 0 && m_pGlyphs[at]->ch == code) return m_pGlyphs[at];
+        }
+        return GetGlyphSearched(code, cache);
+    }
     // To be called by whatever puts another glyph table in place (a new
     // table may lie where the old one lay, with as many glyphs).
     void ForgetGlyphIndex() { m_directCount = -1; }
@@ -207,6 +215,7 @@ private:
     // kDirectCodes (-1: not there), for the table and count it was made
     // from; a hit is still checked against the glyph's own code.
     static constexpr uint32_t kDirectCodes = 128;
+    const ZVGlyph2* GetGlyphSearched(uint32_t code, bool cache);
     int FindGlyph(uint32_t code) const;
     void MakeDirectIndex();
     int16_t m_directIndex[kDirectCodes] = {};

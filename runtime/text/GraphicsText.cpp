@@ -63,12 +63,25 @@ TStringList& Lines() {
     return list;
 }
 
-void DecodeInto(const char* text, TStringList& list) {
-    const int n = utf8_strlen(text);
-    uint32_t* buffer = list.Reserve(n);
+// Decodes the text into the list's buffer; answers whether it holds a line
+// break. A text has as many codes as bytes that continue no sequence, which
+// the leading ASCII bytes are, one each: the decoder takes over at the
+// first other byte.
+bool DecodeInto(const char* text, TStringList& list) {
+    uint32_t* out = list.Reserve(int(std::strlen(text)));
     const char* p = text;
-    for (int i = 0; i < n; ++i) buffer[i] = utf8_extract_char(&p);
-    buffer[n] = 0;
+    bool breaks = false;
+    for (auto b = static_cast<unsigned char>(*p); b != 0 && b < 0x80; b = static_cast<unsigned char>(*++p)) {
+        breaks |= IsLineBreak(b);
+        *out++ = b;
+    }
+    for (int rest = *p ? utf8_strlen(p) : 0; rest > 0; --rest) {
+        const uint32_t c = utf8_extract_char(&p);
+        breaks |= IsLineBreak(c);  // an over-long form can spell one too
+        *out++ = c;
+    }
+    *out = 0;
+    return breaks;
 }
 
 void SplitPlain(uint32_t* b, TStringList& list) {
@@ -201,10 +214,12 @@ void DrawBlock(float x, float y, const char* text, int separation, int width, bo
         }
         for (TStringList::Line* line = list.head; line; line = line->next) {
             if (line->text[0]) {
-                const int w = font->TextWidth(line->text, 0);
+                // A line drawn from the left needs no measure.
                 int offset = 0;
-                if (Graphics_Text::halign == 1) offset = -(w / 2);
-                if (Graphics_Text::halign == 2) offset = -w;
+                if (Graphics_Text::halign != 0) {
+                    const int w = font->TextWidth(line->text, 0);
+                    offset = Graphics_Text::halign == 1 ? -(w / 2) : -w;
+                }
                 drawLine(font, lx + float(offset), ly, line->text);
             }
             ly += float(separation);
@@ -242,10 +257,11 @@ void DrawBlockTransformed(float x, float y, const char* text, int separation, in
         }
         for (TStringList::Line* line = list.head; line; line = line->next) {
             if (line->text[0]) {
-                const float w = float(font->TextWidth(line->text, 0));
                 float d = 0;
-                if (Graphics_Text::halign == 1) d = -0.5f * w * xscale;
-                if (Graphics_Text::halign == 2) d = -w * xscale;
+                if (Graphics_Text::halign != 0) {
+                    const float w = float(font->TextWidth(line->text, 0));
+                    d = Graphics_Text::halign == 1 ? -0.5f * w * xscale : -w * xscale;
+                }
                 drawLine(font, px + d * c, py - d * s, line->text, sx, sy);
             }
             px += step * s;
@@ -355,9 +371,13 @@ void Split_TextBlock(const char* text, int width, TStringList& list) {
     if (!text) return;
     list.Clear();
     if (!*text) return;
-    DecodeInto(text, list);
+    const bool breaks = DecodeInto(text, list);
     if (width < 0) {
-        SplitPlain(list.buffer, list);
+        // Without a break the text is its one line.
+        if (breaks)
+            SplitPlain(list.buffer, list);
+        else
+            list.Add(list.buffer);
         return;
     }
     // Always the current font: a font set or deleted since the last measure

@@ -167,6 +167,61 @@ TEST_F(TextDraw, KerningFollowsTheGlyphDrawnBefore) {
     EXPECT_EQ(Lefts(Batch()), (std::vector<float>{99, 107}));
 }
 
+TEST_F(TextDraw, EveryDrawerLeavesOnlyItsGlyphsQuadsInTheBatch) {
+    // A line's quads are reserved ahead of its glyphs; the codes that draw
+    // nothing (a space, a code the font lacks) must leave no quad behind,
+    // in a short line and across lines longer than one reservation, and the
+    // next line's quads must follow at once.
+    Load({Record("f", {Glyph(' ', 0, 11, 5), Glyph('a', 7, 11, 8)})});
+    CFontKT* f = Font_Data(0);
+    std::string alternating, spaced;
+    for (int i = 0; i < 150; ++i) alternating += i % 2 ? " " : "a";
+    for (int i = 0; i < 70; ++i) spaced += "a    ";
+    struct Case {
+        std::string text;
+        std::vector<float> lefts;  // of the line drawn at 100, before the "a" drawn at 0 after it
+    };
+    std::vector<Case> cases = {{"a a  za", {99, 112, 130}}, {"    ", {}}, {"z", {}}, {alternating, {}}, {spaced, {}}};
+    for (int i = 0; i < 75; ++i) cases[3].lefts.push_back(100 + 13 * float(i) - 1);
+    for (int i = 0; i < 70; ++i) cases[4].lefts.push_back(100 + 28 * float(i) - 1);
+    using Drawer = void (*)(CFontKT*, float, const uint32_t*);
+    const Drawer drawers[] = {
+        [](CFontKT* font, float x, const uint32_t* t) { font->Draw_String(x, 0, t, 0xFFFFFF, 1); },
+        [](CFontKT* font, float x, const uint32_t* t) { font->Draw_String_Color(x, 0, t, 1, 2, 3, 4, 1); },
+        [](CFontKT* font, float x, const uint32_t* t) { font->Draw_String_Transformed(x, 0, t, 1, 1, 0, 0, 1); },
+    };
+    for (const Case& c : cases)
+        for (size_t d = 0; d < std::size(drawers); ++d) {
+            drawers[d](f, 100, Codes(c.text).data());
+            drawers[d](f, 0, Codes("a").data());
+            std::vector<float> lefts = c.lefts;
+            lefts.push_back(-1);
+            EXPECT_EQ(Lefts(Batch()), lefts) << "drawer " << d << ", " << c.text.size() << " codes";
+        }
+}
+
+TEST_F(TextDraw, ScaledAndKernedLinesPlaceEachGlyphFromThePen) {
+    // Kerning pairs, a missing code drawn as the fallback and the font's own
+    // scale, in a block drawn from the left and from the right.
+    const auto v = Glyph('V', 7, 11, 8, 1, 0, 0, {{'A', -2}, {int16_t(0x25AF), 3}});
+    gamedata::FontRecord r = Record("f", {Glyph('A', 7, 11, 8), v, Glyph(0x25AF, 6, 11, 9)});
+    r.scaleX = 2;
+    Load({r});
+    GR_Text_Set_Font(0);
+    struct Case {
+        int halign;
+        std::vector<float> lefts;
+    };
+    // Each left: pen + offset x 2 - 1. Line 1: A at 100, V at 116 - 4, V at 128 (V after V has no
+    // pair). Line 2: the box at 100, V at 118 + 6 (kerned after the box drawn). From the right,
+    // the lines measure 44 and 34 (the measure kerns after the code itself, "z").
+    for (const Case& c : {Case{0, {99, 113, 129, 99, 125}}, Case{2, {55, 69, 85, 65, 91}}}) {
+        GR_Text_Set_HAlign(c.halign);
+        GR_Text_Draw(100, 0, "AVV\nzV", 30, -1);
+        EXPECT_EQ(Lefts(Batch()), c.lefts) << c.halign;
+    }
+}
+
 TEST_F(TextDraw, VerticalAlignmentOfBlocks) {
     gamedata::FontRecord r = Record("f", {Glyph('a', 7, 13, 7)});
     Load({r});

@@ -1,13 +1,15 @@
-// Measuring and splitting text: per-step truncation of line widths, the CR
+// Measuring and splitting text: decoding, per-step truncation of line widths, the CR
 // and LF pairing rule, wrapping at a width, breakable characters and the
 // block measures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/UTF8.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/FontTable.h"
 #include "runtime/text/GraphicsText.h"
@@ -110,6 +112,31 @@ TEST_F(TextLayout, LineBreaksPairCrAndLf) {
     TStringList list;
     Split_TextBlock(nullptr, -1, list);
     EXPECT_EQ(list.count, 0);
+}
+
+TEST_F(TextLayout, SplittingDecodesAsTheUtf8Reader) {
+    // The split reads ASCII bytes itself and hands every other byte to the
+    // UTF-8 reader: the codes must be the reader's, sequences cut short or
+    // damaged included.
+    for (const char* text :
+         {"plain ASCII",
+          "caf\xC3\xA9 \xE2\x82\xAC"
+          "5 \xF0\x9F\x93\x85!",
+          "cut \xE2\x82", "lead \xC3 then ASCII", "stray \x80\xBF continuation", "\xC3", "a\xF0\x9F"}) {
+        std::vector<uint32_t> expected;
+        const char* p = text;
+        for (int i = utf8_strlen(text); i > 0; --i) expected.push_back(utf8_extract_char(&p));
+        TStringList list;
+        Split_TextBlock(text, -1, list);
+        ASSERT_EQ(list.count, 1) << text;
+        std::vector<uint32_t> codes;
+        for (const uint32_t* c = list.head->text; *c; ++c) codes.push_back(*c);
+        // A code the reader gives as 0 (a sequence cut by the terminator) ends the line there.
+        expected.erase(std::find(expected.begin(), expected.end(), 0u), expected.end());
+        EXPECT_EQ(codes, expected) << text;
+    }
+    // A break spelled in an over-long form breaks the line as a plain one does.
+    EXPECT_EQ(Split("over\xC0\x8Along", -1), (std::vector<std::string>{"over", "long"}));
 }
 
 TEST_F(TextLayout, WrappingAtAWidth) {
