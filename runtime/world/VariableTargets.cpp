@@ -221,6 +221,21 @@ namespace {
     return ZVKTL_Variable_SetValue(TargetOf(target), slot, arrayIndex, value);
 }
 
+// The read of an own cell found in its home entry whose bits are not simply
+// copied: a string, undefined, array or struct cell, or a result holding
+// something to give back. Out of line, so that the routines' common case
+// needs no frame; it does what the general read would with that cell.
+[[gnu::noinline]] bool ReadOwnCellPastBits(ZVObjectBase* o, int slot, const RValue* cell, RValue* result,
+                                           bool prepareArray, bool forAssignment) {
+    if (Variable_IsReadWhole(cell)) {
+        COPY_RValue_Slow(result, cell);
+        return true;
+    }
+    // An array (an element may be asked for) or a struct (perhaps a native
+    // property, whose getter runs): the general read of the struct.
+    return GetFromStruct(o, slot, ARRAY_INDEX_NONE, result, prepareArray, forAssignment);
+}
+
 }  // namespace
 
 // The out-of-line routines first try what the inline forms try (a plain own
@@ -228,14 +243,25 @@ namespace {
 // the inline form; everything else goes on to the general code.
 bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
                                   bool forAssignment) {
-    if (KIND_OF(&target) == KIND_STRUCT) {
-        g_fIndexOutOfRange = 0;
-        g_fInstanceNotFound = 0;
-        if (arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
-            Variable_GetOwnPlainTestingKindFirst<OwnLookup::kHomeEntryOnly>(target.pObj, slot, result))
-            return true;
-    }
-    return GetThroughValue(target, slot, arrayIndex, result, prepareArray, forAssignment);
+    const auto general = [&]() __attribute__((always_inline)) {
+        return GetThroughValue(target, slot, arrayIndex, result, prepareArray, forAssignment);
+    };
+    if (KIND_OF(&target) != KIND_STRUCT) return general();
+    g_fIndexOutOfRange = 0;
+    g_fInstanceNotFound = 0;
+    ZVObjectBase* o = target.pObj;
+    if (arrayIndex != ARRAY_INDEX_NONE || o == nullptr || o->m_kind == OBJECT_KIND_INSTANCE) return general();
+    return Variable_WithOwnCellAtHome(
+        o->m_zvvarsMap, slot,
+        [&](const RValue* cell) __attribute__((always_inline)) {
+            const uint64_t flagsAndKind = Variable_FlagsAndKind(cell);
+            if (Variable_ReadCopiesBitsTestingEach(result, flagsAndKind)) [[likely]] {
+                Variable_CopyBits(result, cell, flagsAndKind);
+                return true;
+            }
+            return ReadOwnCellPastBits(o, slot, cell, result, prepareArray, forAssignment);
+        },
+        general);
 }
 
 bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* result, bool prepareArray,
@@ -309,10 +335,26 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
 }
 
 bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
-    if (KIND_OF(&target) == KIND_STRUCT && arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
-        Variable_SetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, value))
-        return true;
-    return SetThroughValue(target, slot, arrayIndex, value);
+    const auto general = [&]() __attribute__((always_inline)) {
+        return SetThroughValue(target, slot, arrayIndex, value);
+    };
+    ZVObjectBase* o = target.pObj;
+    if (KIND_OF(&target) != KIND_STRUCT || arrayIndex != ARRAY_INDEX_NONE || o == nullptr ||
+        g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE)
+        return general();
+    // The write's stamp, taken before the look-up as every write takes it.
+    o->m_zvvarsMap.NoteChange();
+    return Variable_WithOwnCellAtHome(
+        o->m_zvvarsMap, slot,
+        [&](const RValue* cell) __attribute__((always_inline)) {
+            // The room's and the map's cells are the object's own to write.
+            RValue* own = const_cast<RValue*>(cell);
+            const uint64_t flagsAndKind = Variable_FlagsAndKind(value);
+            if (own == value || !Variable_OverwritesWholeTestingEach(own, flagsAndKind)) return general();
+            Variable_CopyBits(own, value, flagsAndKind);
+            return true;
+        },
+        general);
 }
 
 bool ZVKTL_Variable_SetValue(int target, int slot, int arrayIndex, RValue* value) {

@@ -46,6 +46,31 @@ inline const RValue* Variable_PeekOwn(const ObjectVars& vars, int slot) {
     return vars.PeekInline(slot);
 }
 
+// Hands the own cell of `slot` among `vars` to `found`, or calls `missing`
+// when there is none in its home entry (a map's entry the id hashes to, or
+// the inline room), and returns what either returns. The room's search is
+// unrolled over its kInline pairs: no counter, and no null test of what a
+// search returned. Reads only: the change stamp stays.
+template <typename Found, typename Missing>
+[[gnu::always_inline]] inline bool Variable_WithOwnCellAtHome(const ObjectVars& vars, int slot, Found&& found,
+                                                              Missing&& missing) {
+    if (const StructVarsMap* map = vars.PeekMap()) {
+        if (const RValue* cell = map->FindAtHome(slot)) return found(cell);
+        return missing();
+    }
+    const uint32_t count = vars.InlineCountWithNoMap();
+    if (count == 0) return missing();
+    // The first pair has a copy of `found` of its own, its cell at a fixed
+    // place; the rest share one.
+    if (vars.InlineId(0) == slot) return found(vars.PeekInlineCell(0));
+#pragma GCC unroll 8
+    for (int32_t i = 1; i < ObjectVars::kInline; ++i) {
+        if (uint32_t(i) >= count) break;
+        if (vars.InlineId(i) == slot) return found(vars.PeekInlineCell(i));
+    }
+    return missing();
+}
+
 // An own cell that a read copies whole: neither an array (an element may be
 // asked for) nor a struct (which may be a native property, whose getter runs).
 inline bool Variable_IsReadWhole(const RValue* cell) {
@@ -90,16 +115,39 @@ inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
     COPY_RValue_Slow(result, cell);
     return true;
 }
-// The same read, testing that the cell is read whole before the copy's
-// test. It makes one test more, but an out-of-line routine built on it
-// needs no frame: its only call is the copy's general case, at its end.
-template <OwnLookup lookup = OwnLookup::kAnywhere>
-inline bool Variable_GetOwnPlainTestingKindFirst(ZVObjectBase* o, int slot, RValue* result) {
-    if (o->m_kind == OBJECT_KIND_INSTANCE) return false;
-    const RValue* cell = Variable_PeekOwn<lookup>(o->m_zvvarsMap, slot);
-    if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;
-    COPY_RValue(result, cell);
-    return true;
+// A value's flags and kind, read as the one word they make.
+inline uint64_t Variable_FlagsAndKind(const RValue* v) {
+    uint64_t word;
+    __builtin_memcpy(&word, reinterpret_cast<const char*>(v) + sizeof v->v64, sizeof word);
+    return word;
+}
+constexpr uint32_t Variable_KindOfFlagsAndKind(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+// Copies a plain value into `dst` as two words, its flags and kind being the
+// word already read: two stores of registers. A copy field by field packs the
+// kind back beside the flags, and a copy in one 16-byte move stalls on a
+// value just written in two halves (the caller's locals, a cell just set).
+inline void Variable_CopyBits(RValue* dst, const RValue* src, uint64_t flagsAndKind) {
+    dst->v64 = src->v64;
+    __builtin_memcpy(reinterpret_cast<char*>(dst) + sizeof dst->v64, &flagsAndKind, sizeof flagsAndKind);
+}
+
+// Whether `kind`'s bit is in the kind mask `mask`, kinds read modulo 32 as
+// the release set reads them: one bit test.
+constexpr bool Variable_KindIn(uint32_t mask, uint32_t kind) { return ((mask >> (kind & 31)) & 1u) != 0; }
+
+// Variable_ReadCopiesBits and Variable_OverwritesWhole (but for its test of
+// the cell against the value, left to the caller) as two single-bit tests
+// each, which cost fewer instructions than shifting both bits and or-ing
+// them. The kind of what is copied comes from its flags-and-kind word, which
+// the copy then stores.
+inline bool Variable_ReadCopiesBitsTestingEach(const RValue* result, uint64_t cellFlagsAndKind) {
+    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED), Variable_KindOfFlagsAndKind(cellFlagsAndKind)) &&
+           !Variable_KindIn(MASK_KIND_RVALUE | MASK_KIND_GC, result->kind);
+}
+inline bool Variable_OverwritesWholeTestingEach(const RValue* own, uint64_t valueFlagsAndKind) {
+    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED),
+                            Variable_KindOfFlagsAndKind(valueFlagsAndKind)) &&
+           !Variable_KindIn(MASK_KIND_RVALUE | MASK_KIND_GC, own->kind);
 }
 
 // Overwrites own variable `slot` of `o` (not null) with `value` when both

@@ -19,6 +19,7 @@
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -644,4 +645,171 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
         EXPECT_EQ(g_setter.count, 1);
         EXPECT_EQ(g_setter.value, 8);
     }
+}
+
+namespace {
+
+// A struct made from one parked with six members: its room still holds the
+// six ids (and their old numbers) past its count of 0.
+ZVObjectBase* ParkedAfterSix(const int (&ids)[ObjectVars::kInline]) {
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    for (int i = 0; i < ObjectVars::kInline; ++i) {
+        RValue v = Number(100 + i);
+        Variable_SetValue_Direct(s, ids[i], ARRAY_INDEX_NONE, &v);
+    }
+    ZVObjectBase::Free(s, true);
+    return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+}
+
+// A native property's getter and setter: what it reads is none of its cell.
+ZVRValue& PropertyGet(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    result = ZVRValue(41.5);
+    return result;
+}
+ZVRValue& PropertySet(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
+
+}  // namespace
+
+// The out-of-line routines on members kept inline in a struct's own room,
+// against the general read and write of a twin: every count of members from
+// none to a full room, over a room whose ids past the count are those of
+// earlier members (a parked struct's), each member at each place, each kind of
+// value, into results that hold nothing, a number or a string.
+TEST_F(Access, OutOfLineRoutinesOnInlineMembersMatchTheGeneralPath) {
+    int ids[ObjectVars::kInline];
+    for (int i = 0; i < ObjectVars::kInline; ++i)
+        ids[i] = Code_Variable_Find_Set(("m" + std::to_string(i)).c_str(), 0, 0);
+    ZVObjectBase inner(0, KIND_UNSET);
+    auto* weak = new CWeakRef();
+    RValue text{};
+    ZVCreateString(&text, "member text");
+    RValue oldResult{};
+    ZVCreateString(&oldResult, "old result");
+    // An array read whole is claimed by the current owner, with copy-on-write.
+    RValue array{};
+    array.kind = KIND_ARRAY;
+    array.pRefArray = ARRAY_RefAlloc();
+    int owner = 0;
+    g_fCopyOnWriteEnabled = 1;
+    g_CurrentArrayOwner = &owner;
+    const int32_t arrayShares = array.pRefArray->m_sharingCount;
+    RValue property{};
+    RValue_AssignProperty(&property, &inner, PropertyGet, PropertySet);
+    // The value of each kind at member `place`: numbers differ from place to
+    // place, so that a read of the wrong cell shows.
+    struct Values {
+        RValue text, array, property;
+        ZVObjectBase* inner;
+        ZVObjectBase* weak;
+    };
+    const Values values{text, array, property, &inner, weak};
+    struct Case {
+        const char* name;
+        RValue (*make)(int place, const Values& values);
+    };
+    const Case cases[] = {
+        {"number", [](int p, const Values&) { return Number(p + 0.25); }},
+        {"flagged int32",
+         [](int p, const Values&) {
+             RValue v{};
+             v.kind = KIND_INT32;
+             v.v32 = -7 - p;
+             v.flags = 5;
+             return v;
+         }},
+        {"undefined", [](int, const Values&) { return madevalues::Undefined(); }},
+        {"string", [](int, const Values& v) { return v.text; }},
+        {"struct", [](int, const Values& v) { return madevalues::StructOf(v.inner); }},
+        {"weak reference", [](int, const Values& v) { return madevalues::StructOf(v.weak); }},
+        {"array", [](int, const Values& v) { return v.array; }},
+        {"native property", [](int, const Values& v) { return v.property; }},
+    };
+    auto same = [](const RValue& a, const RValue& b) {
+        if (a.kind != b.kind || a.flags != b.flags) return false;
+        if (KIND_OF(&a) == KIND_STRING) return std::string(RValueStringText(&a)) == RValueStringText(&b);
+        return a.v64 == b.v64;
+    };
+    const RValue writes[] = {Number(-1), text, madevalues::Undefined()};
+    for (int count = 0; count <= ObjectVars::kInline; ++count)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << count << " members of kind " << c.name);
+            ZVObjectBase* s = ParkedAfterSix(ids);
+            ZVObjectBase* twin = ParkedAfterSix(ids);
+            ASSERT_TRUE(s->m_zvvarsMap.IsInline());
+            ASSERT_EQ(s->m_zvvarsMap.InlineCountWithNoMap(), 0);
+            ASSERT_EQ(s->m_zvvarsMap.InlineId(ObjectVars::kInline - 1), ids[ObjectVars::kInline - 1]);
+            for (ZVObjectBase* o : {s, twin})
+                for (int p = 0; p < count; ++p) {
+                    RValue v = c.make(p, values);
+                    Variable_SetValue_Direct(o, ids[p], ARRAY_INDEX_NONE, &v);
+                }
+            ASSERT_TRUE(s->m_zvvarsMap.IsInline());
+            ASSERT_EQ(s->m_zvvarsMap.InlineCountWithNoMap(), count);
+            for (int j = 0; j < ObjectVars::kInline; ++j)
+                for (const int held : {0, 1, 2}) {
+                    // A read that raises leaves its result unset, as the
+                    // general read does, without giving back what it held.
+                    if (j >= count && held == 2) continue;
+                    const int32_t refs = oldResult.pRefString->m_refCount;
+                    RValue r1 = held == 0 ? madevalues::Undefined() : Number(-3);
+                    RValue r2 = r1;
+                    if (held == 2) {
+                        COPY_RValue(&r1, &oldResult);
+                        COPY_RValue(&r2, &oldResult);
+                    }
+                    if (j < count) {
+                        array.pRefArray->m_owner = nullptr;
+                        EXPECT_TRUE(
+                            ZVKTL_Variable_GetValue_Slow(StructTarget(s), ids[j], ARRAY_INDEX_NONE, &r1, false, false));
+                        if (KIND_OF(&r1) == KIND_ARRAY) {
+                            EXPECT_EQ(array.pRefArray->m_owner, &owner) << "member " << j;
+                        }
+                        EXPECT_TRUE(Variable_GetValue_Direct(s, ids[j], ARRAY_INDEX_NONE, &r2, false, false));
+                        EXPECT_TRUE(same(r1, r2)) << "member " << j << ", result " << held;
+                    } else {
+                        // An id left in the room past the count names no member.
+                        EXPECT_NE(Raised([&] {
+                                      ZVKTL_Variable_GetValue_Slow(StructTarget(s), ids[j], ARRAY_INDEX_NONE, &r1,
+                                                                   false, false);
+                                  }),
+                                  "<nothing raised>")
+                            << "member " << j;
+                    }
+                    FREE_RValue(&r1);
+                    FREE_RValue(&r2);
+                    EXPECT_EQ(oldResult.pRefString->m_refCount, refs) << "member " << j << ", result " << held;
+                }
+            // Writes over each member, and past the count (a member added).
+            for (int j = 0; j < ObjectVars::kInline; ++j)
+                for (const RValue& write : writes) {
+                    RValue w = write;
+                    const uint64_t seal = ArrayStampSeal();
+                    EXPECT_TRUE(ZVKTL_Variable_SetValue_Slow(StructTarget(s), ids[j], ARRAY_INDEX_NONE, &w));
+                    EXPECT_FALSE(VarsUnchangedSince(s->m_zvvarsMap, seal)) << "member " << j;
+                    EXPECT_TRUE(Variable_SetValue_Direct(twin, ids[j], ARRAY_INDEX_NONE, &w));
+                    ASSERT_EQ(s->m_zvvarsMap.Count(), twin->m_zvvarsMap.Count());
+                    for (int k = 0; k < ObjectVars::kInline; ++k) {
+                        const RValue* a = s->m_zvvarsMap.Peek(ids[k]);
+                        const RValue* b = twin->m_zvvarsMap.Peek(ids[k]);
+                        ASSERT_EQ(a == nullptr, b == nullptr) << "member " << k << " after a write of " << j;
+                        if (a) {
+                            EXPECT_TRUE(same(*a, *b)) << "member " << k << " after a write of " << j;
+                        }
+                    }
+                }
+            ZVObjectBase::Free(s, true);
+            ZVObjectBase::Free(twin, true);
+        }
+    // Only the test's own references to the strings are left.
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    EXPECT_EQ(oldResult.pRefString->m_refCount, 1);
+    EXPECT_EQ(array.pRefArray->m_sharingCount, arrayShares);
+    FREE_RValue(&text);
+    FREE_RValue(&oldResult);
+    delete weak;
+    ZVObjectBase::Free(property.pObj, false);
+    // Arrays belong to the collector, which this test does not run.
+    delete array.pRefArray->m_holder;
+    g_CurrentArrayOwner = nullptr;
+    g_fCopyOnWriteEnabled = 0;
 }
