@@ -16,7 +16,9 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -42,9 +44,9 @@ const FieldName kX("x"), kY("y"), kW("w"), kH("h"), kXTop("x_top"), kSaveLoading
 
 struct Pen {
     CInstance* self;
-    void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
-    void Alpha(double a) const { Call(g_Func_draw_set_alpha, {Num(a)}, self); }
-    void Font(const char* global) const { Call(g_Func_draw_set_font, {Global(global)}, self); }
+    void Colour(const ZVRValue& c) const { SetDrawColour(c, self); }
+    void Alpha(double a) const { SetDrawAlpha(Num(a), self); }
+    void Font(const ZVRValue& font) const { Call(g_Func_draw_set_font, {font}, self); }
     void Box(double x1, double y1, double x2, double y2) const {
         Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
     }
@@ -140,9 +142,9 @@ void DrawPanel(CInstance* self) {
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     if (!LiveWidget(self, "account_name_text_id")) {
         p.Colour(Global("primary_inverse"_held));
-        p.Font("font_button_bold");
+        p.Font(Global("font_button_bold"_held));
         Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(std::floor(h + big + 20)), Text(Greeting(self))}, self);
-        p.Font("font_main");
+        p.Font(Global("font_main"_held));
     }
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_surface_reset_target, {}, self);
@@ -153,9 +155,12 @@ void DrawPanel(CInstance* self) {
 // that a full name still reads whole in the narrow header of the default
 // window; only a name too wide even then is shortened from its end.
 void DrawHeaderName(CInstance* self, double x, double y, const ZVRValue& name, double room) {
-    const double width = Number(Call(g_Func_string_width, {name}, self));
+    const double width = KeptStringWidth(name, self);
     const double scale = width <= room ? 1 : std::max(room / width, kSmallestNameScale);
-    const ZVRValue shown = RunScript(ktl_Script_sc_text_clip, self, {name, Num(room / scale)});
+    // The clip gives a name that fits back as it is, by the very test made
+    // here; only a name it would cut is handed to it.
+    const ZVRValue fit = Num(room / scale);
+    const ZVRValue shown = Num(width) > fit ? RunScript(ktl_Script_sc_text_clip, self, {name, fit}) : name;
     if (scale == 1)
         Call(g_Func_draw_text, {Num(x), Num(y), shown}, self);
     else
@@ -189,15 +194,16 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
                 Number(Call(g_Func_draw_get_alpha, {}, self)));
     p.Alpha(1);
     p.Shape(kCornerFrame, pictureX, y, h + 1, highlight);
-    p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent"_held)}));
-    Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    p.Font("font_button");
+    p.Colour(KeptTextColour(Global("accent"_held), self));
+    SetTextValign(Num(kAlignMiddle), self);
+    p.Font(Global("font_button"_held));
     // The shown name as text (held as text, it is drawn as it is held).
-    const ZVRValue held = Element(Element(FieldOf(self, kList), 0), 1);
+    const ZVRValue list = FieldOf(self, kList);
+    const ZVRValue held = ElementInPlace(ElementInPlace(list, 0), 1);
     const ZVRValue name = KIND_OF(&held) == KIND_STRING ? held : Text(TextOf(held));
     DrawHeaderName(self, std::floor(xTop + 5), std::floor(y + h / 2), name, w - h - 10 - (xTop - x));
-    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    p.Font("font_main");
+    SetTextValign(Num(kAlignTop), self);
+    p.Font(Global("font_main"_held));
     const ZVRValue surface = FieldOf(self, kSurface);
     if (FlagField(self, kDropdown) && SurfaceExists(surface))
         Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);

@@ -18,7 +18,9 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -245,9 +247,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     (void)other, (void)argc, (void)args;
     const ZVRValue accent = Global("accent"_held);
-    Call(g_Func_draw_set_colour, {accent}, self);
-    Call(g_Func_draw_set_halign, {Num(0)}, self);
-    Call(g_Func_draw_set_valign, {Num(1)}, self);
+    SetDrawColour(accent, self);
+    SetTextHalign(Num(0), self);
+    SetTextValign(Num(1), self);
     Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
@@ -258,22 +260,22 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
         const KeptTab& tab = tabs[size_t(i)];
         const ZVRValue box[] = {Num(tab.left), Num(y), Num(tab.right), Num(y + h), ZVRValue::Bool(false)};
         if (IsCurrent(self, tab.label, i)) {
-            Call(g_Func_draw_set_colour, {accent}, self);
+            SetDrawColour(accent, self);
             Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
-            Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {accent})}, self);
+            SetDrawColour(KeptTextColour(accent, self), self);
         } else {
             if (Inside(self, tab.left, tab.right, px, py)) {
-                Call(g_Func_draw_set_colour, {accent}, self);
-                Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
+                SetDrawColour(accent, self);
+                SetDrawAlpha(Global("alpha_highlight"_held), self);
                 Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
-                Call(g_Func_draw_set_alpha, {Num(1)}, self);
+                SetDrawAlpha(Num(1), self);
             }
-            Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
+            SetDrawColour(Global("primary_inverse"_held), self);
         }
         const ZVRValue text = tab.heldAsText ? ElementInPlace(menu, i) : Text(tab.label);
         Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), text}, self);
     }
-    Call(g_Func_draw_set_valign, {Num(0)}, self);
+    SetTextValign(Num(0), self);
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return result;
 }

@@ -47,22 +47,33 @@ bool MainRoom(double room) {
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 
-// The left edge of the square of a slot.
-double SquareLeft(CInstance* self, double slot) {
-    const double x = NumberField(self, "x"_held), h = NumberField(self, "h"_held);
-    return slot > 0 ? x + (h + kGap) * (slot - 1) : x + NumberField(self, "w"_held) - (h + kGap) * -slot;
-}
+// The strip's place and size, as its fields give them.
+struct Strip {
+    explicit Strip(CInstance* self)
+        : x(NumberField(self, "x"_held)),
+          y(NumberField(self, "y"_held)),
+          w(NumberField(self, "w"_held)),
+          h(NumberField(self, "h"_held)) {}
+    // The left edge of the square of a slot.
+    double SquareLeft(double slot) const { return slot > 0 ? x + (h + kGap) * (slot - 1) : x + w - (h + kGap) * -slot; }
+    double x, y, w, h;
+};
 
 int EntryCount(CInstance* self) { return Length(FieldOf(self, "menu"_held)); }
 
-// The pointer is over entry i's square: its right column and the strip's
-// bottom row excluded and included respectively.
-bool PointerOn(CInstance* self, int i) {
-    const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"_held), i)));
-    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
-    const double mx = MouseX(self), my = MouseY(self);
+// The point lies on the square from `left` in the strip from `y`, `h`
+// high: its right column and the strip's bottom row excluded and included
+// respectively.
+bool OnSquare(double left, double y, double h, double mx, double my) {
     return ZVNumbersLessEqual(left, mx) && ZVNumbersLess(mx, left + h) && ZVNumbersLessEqual(y, my) &&
            ZVNumbersLessEqual(my, y + h);
+}
+
+// The pointer is over entry i's square.
+bool PointerOn(CInstance* self, int i) {
+    const Strip strip(self);
+    const double left = strip.SquareLeft(Number(Element(FieldOf(self, "menu_x"_held), i)));
+    return OnSquare(left, strip.y, strip.h, MouseX(self), MouseY(self));
 }
 
 void Print(CInstance* self) { RunScript(ktl_Script_sc_print, self); }
@@ -151,11 +162,17 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRVal
 // Draw End: the squares' pictures, with the tint under the pointer, over the
 // menu bar's row.
 ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+    const Strip strip(self);
+    const double y = strip.y, h = strip.h;
     const bool outside = Truthy(Global("out_of_window"_held));
-    for (int i = 0; i < EntryCount(self); ++i) {
-        const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"_held), i)));
-        if (!outside && PointerOn(self, i)) {
+    // Nothing the loop draws moves the pointer, the strip, its slots or the
+    // theme's colours.
+    const double mx = MouseX(self), my = MouseY(self);
+    const ZVRValue slots = FieldOf(self, "menu_x"_held), ink = Global("primary_inverse"_held);
+    const int count = EntryCount(self);
+    for (int i = 0; i < count; ++i) {
+        const double left = strip.SquareLeft(Number(ElementInPlace(slots, i)));
+        if (!outside && OnSquare(left, y, h, mx, my)) {
             SetColour(self, Global("accent"_held));
             SetAlpha(self, Number(Global("alpha_highlight"_held)));
             FillRectangle(self, left, y, left + h, y + h);
@@ -164,8 +181,8 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRVa
         const double side = h - 2 * kPictureInset;
         // Frame i of the toolbar's sprite pictures entry i.
         Call(g_Func_draw_sprite_stretched_ext,
-             {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side),
-              Global("primary_inverse"_held), Num(1)},
+             {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side), ink,
+              Num(1)},
              self);
     }
     return result;

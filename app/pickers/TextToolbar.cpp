@@ -86,7 +86,7 @@ struct Bar {
 
     int MenuCount() const { return Length(menus); }
     ZVRValue Menu(int i) const { return Element(menus, i); }
-    ZVRValue Title(int i) const { return Element(Menu(i), 0); }
+    ZVRValue Title(int i) const { return ElementInPlace(ElementInPlace(menus, i), 0); }
     double CellWidth(int i) const { return TextWidth(self, Title(i)) + kPadding; }
     bool IsOpen() const { return open != kClosed; }
     int OpenMenu() const { return int(open); }
@@ -141,7 +141,8 @@ void DrawTitles(CInstance* self, Bar& bar, double mx, double my, const ZVRValue&
     SetHalign(self, kAlignCentre);
     double xx = bar.x;
     for (int i = 0; i < bar.MenuCount(); ++i) {
-        const double tw = bar.CellWidth(i);
+        const ZVRValue title = bar.Title(i);
+        const double textWidth = TextWidth(self, title), tw = textWidth + kPadding;
         const bool hovered = ZVNumbersLessEqual(xx, mx) && ZVNumbersLess(mx, xx + tw) &&
                              ZVNumbersLessEqual(bar.y, my) && ZVNumbersLessEqual(my, bar.y + bar.h);
         if ((!outside || bar.IsOpen()) && (bar.open == i || hovered)) {
@@ -153,7 +154,7 @@ void DrawTitles(CInstance* self, Bar& bar, double mx, double my, const ZVRValue&
             Set(self, "xx2"_held, Num(xx));
         }
         SetColour(self, ink);
-        DrawText(self, std::floor(xx + TextWidth(self, bar.Title(i)) / 2 + kHalfPadding), bar.y, bar.Title(i));
+        DrawText(self, std::floor(xx + textWidth / 2 + kHalfPadding), bar.y, title);
         xx += tw;
     }
 }

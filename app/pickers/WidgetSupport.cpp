@@ -3,7 +3,9 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -19,9 +21,9 @@ double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 double CurrentRoom(CInstance* self) { return RoomSeenBy(self); }
 double LineHeight() { return Number(Global("event_height_max"_held)); }
 
-void SetColour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
-void SetAlpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
-void SetHalign(CInstance* self, double align) { Call(g_Func_draw_set_halign, {Num(align)}, self); }
+void SetColour(CInstance* self, const ZVRValue& colour) { SetDrawColour(colour, self); }
+void SetAlpha(CInstance* self, double alpha) { SetDrawAlpha(Num(alpha), self); }
+void SetHalign(CInstance* self, double align) { SetTextHalign(Num(align), self); }
 
 void FillRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
@@ -45,7 +47,7 @@ void DrawText(CInstance* self, double x, double y, const ZVRValue& text) {
 
 void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main"_held)}, self); }
 
-double TextWidth(CInstance* self, const ZVRValue& text) { return Number(Call(g_Func_string_width, {text}, self)); }
+double TextWidth(CInstance* self, const ZVRValue& text) { return KeptStringWidth(text, self); }
 
 void OpenOverlayPage(CInstance* self, const char* title, double room, bool carryLatestCourseDate) {
     const ZVRValue accent = Global("accent"_held);

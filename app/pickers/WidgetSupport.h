@@ -37,6 +37,8 @@ void DrawText(CInstance* self, double x, double y, const ZVRValue& text);
 // The main text font (`global.font_main`), in which the toolbars and the
 // curve editor's labels measure and draw.
 void UseMainFont(CInstance* self);
+// string_width of the text in the current font (kept between frames while
+// the text and the font stay, KeptMeasures.h).
 double TextWidth(CInstance* self, const ZVRValue& text);
 
 // Opens an overlay page of the dialog window: the controller takes the

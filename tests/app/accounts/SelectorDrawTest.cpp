@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/AppIndices.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
@@ -117,6 +118,44 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
             EXPECT_EQ(Shot("selector_header_teacher").At(xTop + 1, y + 1), accent);
         });
     }
+}
+
+// A name changed between two frames is measured again: a short one drawn
+// whole first, then a long one in its place is cut to end inside the room,
+// and a short one again is drawn whole.
+TEST(SelectorDraw, TheNameIsFittedAgainWhenItChanges) {
+    SaveArea area;
+    WritePicture(area);
+    const std::string longName = "Maximiliana Alexandrina Featherstonehaugh-Wolfeschlegel";
+    std::vector<std::optional<HarnessBox>> inks;
+    double left = 0, room = 0;
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        Theme(false);
+        OnlyTheSelector(Row("Ann", "ann@q.org", true, true), frames);
+        const double x = Field("x"), y = Field("y"), w = Field("w"), h = Field("h");
+        Input in;
+        in.PointerAt(x + w + 300, y + 300);
+        frames(1);
+        const double xTop = Field("x_top");
+        left = xTop + 5;
+        room = w - h - 10 - (xTop - x);
+        for (const std::string& name : {std::string("Ann"), longName, std::string("Bo")}) {
+            ZVRValue list = Widget("list"), row = tovarin::rt::Element(list, 0);
+            tovarin::rt::SetElement(row, 1, Text(name));
+            tovarin::rt::SetElement(list, 0, row);
+            tovarin::rt::SetField(Selector(), "list", list);
+            frames(1);
+            const HarnessFrame f = Shot("selector_header_name_" + std::to_string(inks.size()));
+            inks.push_back(
+                f.BoundingBox({int(xTop + 1), int(y + 1), int(x + w - h - 2), int(y + h - 1)}, Colour("accent")));
+        }
+    });
+    ASSERT_EQ(inks.size(), 3u);
+    for (const auto& ink : inks) ASSERT_TRUE(ink);
+    EXPECT_LT(inks[0]->x2, left + 60);  // "Ann", whole
+    EXPECT_LE(inks[1]->x2, left + room);
+    EXPECT_GT(inks[1]->x2, left + room - 40);
+    EXPECT_LT(inks[2]->x2, inks[0]->x2);  // "Bo", narrower than "Ann"
 }
 
 // The menu bar's open list drops over the header and stays readable above it.

@@ -518,6 +518,56 @@ TEST(TextToolbar, OutsideTheWindowOnlyTheOpenTitleIsLit) {
     }
 }
 
+// The cells are measured again once what their widths are made of changed
+// between two frames: the font of the bar or a title's text (the bar of
+// another language). The hovered first cell and the second title's lit cell
+// (its list open) must span the new widths.
+TEST(TextToolbar, TheCellsFollowAChangedFontOrTitle) {
+    struct Case {
+        const char* name;
+        const char* font;   // the bar's font after the change
+        const char* title;  // the first title after the change
+    } const cases[] = {
+        {"the font changed", "font_button_bold", "File"},
+        {"the title changed", "font_main", "Fichier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> hovered, lit;
+        std::string hoveredCell, litCell;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            SignIn("ann@x.org");
+            const ZVRValue bar = EnterRoom(frames, 4);
+            Act(json::array({{{"pointer", {5, 3}}}, {{"steps", 1}}}));
+            const double before = Width("File");
+            RunEvent(bar, ktl_Object_ob_toolbar_text_Draw_73);
+            tovarin::rt::SetGlobal("font_main", tovarin::rt::Global(c.font));
+            ZVRValue menus = Get(bar, "menu"), file = tovarin::rt::Element(menus, 0);
+            tovarin::rt::SetElement(file, 0, Text(c.title));
+            tovarin::rt::SetElement(menus, 0, file);
+            Put(bar, "menu", menus);
+            const double first = Width(c.title) + 20, second = Width("Tools") + 20;
+            ASSERT_NE(first, before + 20) << "the change must move the cells";
+            const std::string h = std::to_string(int(Real(bar, "h")));
+            hoveredCell = "0,0," + std::to_string(int(first)) + "," + h + ",0";
+            litCell = std::to_string(int(first)) + ",0," + std::to_string(int(first + second)) + "," + h + ",0";
+            {
+                apptest::BuiltinSpy rectangles("draw_rectangle");
+                RunEvent(bar, ktl_Object_ob_toolbar_text_Draw_73);
+                hovered = rectangles.Calls();
+            }
+            // The second title's list open, the pointer away from the bar.
+            Put(bar, "selected_1", 1);
+            Act(json::array({{{"pointer", {1200, 600}}}, {{"steps", 1}}}));
+            apptest::BuiltinSpy rectangles("draw_rectangle");
+            RunEvent(bar, ktl_Object_ob_toolbar_text_Draw_73);
+            lit = rectangles.Calls();
+        });
+        EXPECT_EQ(std::count(hovered.begin(), hovered.end(), hoveredCell), 1) << hoveredCell;
+        EXPECT_EQ(std::count(lit.begin(), lit.end(), litCell), 1) << litCell;
+    }
+}
+
 // The days view with "Tools" open and the pointer on "Preferences", in the
 // light theme: the bar in the page colour with its grey bottom rule, the
 // "Tools" cell grey, the list box in the page colour outlined in grey, the
