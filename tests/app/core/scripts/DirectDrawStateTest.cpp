@@ -32,9 +32,12 @@ TEST(DirectDrawState, EachSettingIsTheBuiltinsForEveryKindOfValue) {
         {"draw_set_valign", "draw_get_valign", [](const ZVRValue& v) { tovarin::rt::SetTextValign(v); }},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
-        const std::vector<ZVRValue> values = {Num(0),      Num(1),          Num(2),        Num(0.35),
-                                              Num(1.6),    Num(-1),         Num(0x3060E0), Num(4294967295.0),
-                                              Num(5e9),    Num(-2147483649.0), Text("2"),  ZVRValue::Bool(true)};
+        const std::vector<ZVRValue> values = {Num(0),        Num(1),
+                                              Num(2),        Num(0.35),
+                                              Num(1.6),      Num(-1),
+                                              Num(0x3060E0), Num(4294967295.0),
+                                              Num(5e9),      Num(-2147483649.0),
+                                              Text("2"),     ZVRValue::Bool(true)};
         for (const Setting& s : settings) {
             SCOPED_TRACE(s.builtin);
             for (size_t i = 0; i < values.size(); ++i) {

@@ -30,7 +30,7 @@ TEST(KeptMeasures, AWidthFollowsItsTextAndTheCurrentFont) {
         const std::vector<Ask> asks = {
             {"font_main", Text("File")},
             {"font_main", Text("File")},
-            {"font_button_bold", Text("File")},  // the same text in another font
+            {"font_button_bold", Text("File")},   // the same text in another font
             {"font_button_bold", Text("Files")},  // another text in that font
             {"font_button_bold", Text("Fil")},
             {"font_main", Text("File")},
@@ -74,8 +74,8 @@ TEST(KeptMeasures, ATextColourFollowsTheBackgroundAndTheTheme) {
     };
     constexpr double kWhite = 0xFFFFFF, kBlack = 0, kDark = 0x202020, kLight = 0xF0F0F0, kPale = 0x80FFFF;
     const Ask asks[] = {
-        {kPale, kWhite, kBlack},    {kPale, kWhite, kBlack},  {0x3060E0, kWhite, kBlack}, {kPale, kDark, kLight},
-        {kPale, kLight, kDark},     {0x808080, kDark, kLight}, {kWhite, kWhite, kBlack},  {kPale, kWhite, kBlack},
+        {kPale, kWhite, kBlack}, {kPale, kWhite, kBlack},   {0x3060E0, kWhite, kBlack}, {kPale, kDark, kLight},
+        {kPale, kLight, kDark},  {0x808080, kDark, kLight}, {kWhite, kWhite, kBlack},   {kPale, kWhite, kBlack},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         tovarin::rt::ForgetKeptMeasures();
