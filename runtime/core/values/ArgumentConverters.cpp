@@ -130,9 +130,9 @@ const char* GetFunctionName() {
     return (g_pFunction && g_pFunction->f_name) ? g_pFunction->f_name : "Unknown Function";
 }
 
-double ZVGetReal(RValue* args, int i) { return Number<RealRule>(&args[i], i); }
-float ZVGetFloat(RValue* args, int i) { return Number<FloatRule>(&args[i], i); }
-int32_t ZVGetInt32(RValue* args, int i) { return Number<Int32Rule>(&args[i], i); }
+double ZVGetRealGeneral(RValue* args, int i) { return Number<RealRule>(&args[i], i); }
+float ZVGetFloatGeneral(RValue* args, int i) { return Number<FloatRule>(&args[i], i); }
+int32_t ZVGetInt32General(RValue* args, int i) { return Number<Int32Rule>(&args[i], i); }
 uint32_t ZVGetUint32(RValue* args, int i) { return Number<Uint32Rule>(&args[i], i); }
 int64_t ZVGetInt64(RValue* args, int i) { return Number<Int64Rule>(&args[i], i); }
 

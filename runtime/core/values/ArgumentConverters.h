@@ -13,9 +13,29 @@ struct RefDynamicArrayOfRValue;
 // The current built-in's name, or "Unknown Function".
 const char* GetFunctionName();
 
-double ZVGetReal(RValue* args, int i);
-float ZVGetFloat(RValue* args, int i);
-int32_t ZVGetInt32(RValue* args, int i);
+// The number readers most built-ins call for each argument. The usual
+// argument is a plain number: it is read here, inline; every other kind (and
+// a number outside a 32-bit integer's range, for ZVGetInt32) takes the
+// general conversion, with its errors.
+double ZVGetRealGeneral(RValue* args, int i);
+float ZVGetFloatGeneral(RValue* args, int i);
+int32_t ZVGetInt32General(RValue* args, int i);
+inline double ZVGetReal(RValue* args, int i) {
+    const RValue* a = &args[i];
+    return KIND_OF(a) == KIND_NUMBER ? a->val : ZVGetRealGeneral(args, i);
+}
+inline float ZVGetFloat(RValue* args, int i) {
+    const RValue* a = &args[i];
+    return KIND_OF(a) == KIND_NUMBER ? static_cast<float>(a->val) : ZVGetFloatGeneral(args, i);
+}
+// Within the range a number converts as it truncates toward zero, the same
+// as the general conversion's low 32 bits of the truncated number.
+inline int32_t ZVGetInt32(RValue* args, int i) {
+    const RValue* a = &args[i];
+    if (KIND_OF(a) == KIND_NUMBER && a->val > -2147483649.0 && a->val < 2147483648.0)
+        return static_cast<int32_t>(a->val);
+    return ZVGetInt32General(args, i);
+}
 uint32_t ZVGetUint32(RValue* args, int i);
 int64_t ZVGetInt64(RValue* args, int i);
 int64_t ZVGetPtrOrInt(RValue* args, int i);

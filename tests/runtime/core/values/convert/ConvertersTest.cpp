@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "runtime/core/code/FunctionTable.h"
@@ -48,6 +49,25 @@ TEST_F(Converters, Int32KeepsTheLow32BitsOfTheTruncatedNumber) {
     EXPECT_EQ(ZVGetInt64(Args({Str("0xFFFFFFFFFF")}), 0), 0xFFFFFFFFFFLL);
     EXPECT_EQ(ZVGetReal(Args({Str("12.5 ")}), 0), 12.5);
     EXPECT_EQ(ZVGetFloat(Args({Str("-5")}), 0), -5.0f);
+}
+
+// The plain number read inline gives what the general conversion gives, at
+// the edges of a 32-bit integer's range and past them, for NaN, the
+// infinities and -0 (the bits of each result compared).
+TEST_F(Converters, PlainNumbersReadInlineAsTheGeneralConversionReadsThem) {
+    const double cases[] = {0.0,          -0.0,         0.5,          -0.5,          1.0,           -1.0,
+                            2147483647.0, 2147483647.9, 2147483648.0, -2147483648.0, -2147483648.9, -2147483649.0,
+                            4294967297.0, 3e9,          -3e9,         1e300,         -1e300,        1e-300,
+                            NAN,          INFINITY,     -INFINITY,    16777217.0,    0.1,           123456.789};
+    for (const double d : cases) {
+        SCOPED_TRACE(d);
+        RValue* a = Args({Num(d)});
+        EXPECT_EQ(ZVGetInt32(a, 0), ZVGetInt32General(a, 0));
+        const double real = ZVGetReal(a, 0), realGeneral = ZVGetRealGeneral(a, 0);
+        EXPECT_EQ(std::memcmp(&real, &realGeneral, sizeof real), 0);
+        const float f = ZVGetFloat(a, 0), fGeneral = ZVGetFloatGeneral(a, 0);
+        EXPECT_EQ(std::memcmp(&f, &fGeneral, sizeof f), 0);
+    }
 }
 
 TEST_F(Converters, MessagesNameTheBuiltInTheArgumentAndTheKind) {
