@@ -36,18 +36,22 @@ bool InstanceTargetOf(const ZVRValue& what, int* target) {
         case KIND_INT32:
             *target = what.v32;
             return true;
-        case KIND_NUMBER: {
-            const double v = what.val;
-            if (!(v >= double(INT32_MIN) && v <= double(INT32_MAX)) || double(int32_t(v)) != v) return false;
-            *target = int32_t(v);
-            return true;
-        }
+        case KIND_NUMBER:
+            return WholeInt32(what, target);
         default:
             return false;
     }
 }
 
 }  // namespace
+
+bool WholeInt32(const ZVRValue& v, int32_t* out) {
+    if (KIND_OF(&v) != KIND_NUMBER) return false;
+    const double d = v.val;
+    if (!(d >= double(INT32_MIN) && d <= double(INT32_MAX)) || double(int32_t(d)) != d) return false;
+    *out = int32_t(d);
+    return true;
+}
 
 bool CallsRoutine(const CompiledFuncRef& function, BuiltinRoutine routine) {
     if (g_bProfile || uint32_t(function.id) >= uint32_t(the_numb)) return false;

@@ -13,6 +13,8 @@
 // else goes through the built-in call, as before.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -26,6 +28,8 @@ using BuiltinRoutine = void (*)(RValue& result, CInstance* self, CInstance* othe
 // Whether a call of `function` would run `routine` over copies of its
 // arguments and nothing else around it that anyone could observe.
 bool CallsRoutine(const CompiledFuncRef& function, BuiltinRoutine routine);
+// A plain number that is a whole 32-bit integer, as the built-ins read it without rounding.
+bool WholeInt32(const ZVRValue& v, int32_t* out);
 
 // surface_exists, surface_get_width and surface_get_height of the value.
 bool SurfaceExists(const ZVRValue& surface);

@@ -10,23 +10,10 @@
 #include "runtime/text/GraphicsText.h"
 
 namespace tovarin::rt {
-namespace {
-
-// The whole 32-bit number a plain number value holds.
-bool WholeNumber(const ZVRValue& v, int32_t* out) {
-    if (KIND_OF(&v) != KIND_NUMBER) return false;
-    const double d = v.val;
-    if (!(d >= double(INT32_MIN) && d <= double(INT32_MAX)) || double(int32_t(d)) != d) return false;
-    *out = int32_t(d);
-    return true;
-}
-
-}  // namespace
 
 void SetDrawColour(const ZVRValue& colour, CInstance* self) {
     int32_t c = 0;
-    if (WholeNumber(colour, &c) && CallsRoutine(g_Func_draw_set_colour, F_DrawSetColor))
-        return ZVKTL_draw_set_colour(c);
+    if (WholeInt32(colour, &c) && CallsRoutine(g_Func_draw_set_colour, F_DrawSetColor)) return ZVKTL_draw_set_colour(c);
     Call(g_Func_draw_set_colour, {colour}, self);
 }
 
@@ -38,13 +25,13 @@ void SetDrawAlpha(const ZVRValue& alpha, CInstance* self) {
 
 void SetTextHalign(const ZVRValue& align, CInstance* self) {
     int32_t a = 0;
-    if (WholeNumber(align, &a) && CallsRoutine(g_Func_draw_set_halign, F_DrawSetHAlign)) return GR_Text_Set_HAlign(a);
+    if (WholeInt32(align, &a) && CallsRoutine(g_Func_draw_set_halign, F_DrawSetHAlign)) return GR_Text_Set_HAlign(a);
     Call(g_Func_draw_set_halign, {align}, self);
 }
 
 void SetTextValign(const ZVRValue& align, CInstance* self) {
     int32_t a = 0;
-    if (WholeNumber(align, &a) && CallsRoutine(g_Func_draw_set_valign, F_DrawSetVAlign)) return GR_Text_Set_VAlign(a);
+    if (WholeInt32(align, &a) && CallsRoutine(g_Func_draw_set_valign, F_DrawSetVAlign)) return GR_Text_Set_VAlign(a);
     Call(g_Func_draw_set_valign, {align}, self);
 }
 

@@ -500,7 +500,7 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
     const float pad = m_sdfEnabled ? float(m_sdfSpread) : 0.0f;
     penY -= pad;
     // What every glyph of the line shares, read once.
-    const float scaleX = m_scaleX, scaleY = m_scaleY, z = GR_Depth;
+    const float scaleX = m_scaleX, scaleY = m_scaleY;
     const float texelW = page.slot->texelW, texelH = page.slot->texelH;
     GlyphQuads quads(page.slot->pTexture, m_pGlyphSlots != nullptr);
     float penX = x;
@@ -521,12 +521,7 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
             const float u0 = page.x + g->x - 1.0f, v0 = page.y + g->y - 1.0f;
             const float s0 = u0 * texelW, t0 = v0 * texelH;
             const float s1 = (u0 + float(g->w + 2)) * texelW, t1 = (v0 + float(g->h + 2)) * texelH;
-            v[0] = {left, top, z, colours[0], s0, t0};
-            v[1] = {right, top, z, colours[1], s1, t0};
-            v[2] = {right, bottom, z, colours[2], s1, t1};
-            v[3] = v[2];
-            v[4] = {left, bottom, z, colours[3], s0, t1};
-            v[5] = v[0];
+            PutQuad(v, {left, right, right, left}, {top, top, bottom, bottom}, s0, t0, s1, t1, colours);
         }
         penX += float(g->shift) * scaleX;
         previous = g;
