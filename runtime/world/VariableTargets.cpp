@@ -280,7 +280,7 @@ bool ZVKTL_Variable_GetValue(int target, int slot, int arrayIndex, RValue* resul
         if (g_pGlobal && Variable_GetValue_Direct(g_pGlobal, slot, arrayIndex, result, prepareArray, forAssignment))
             return true;
     } else if (target == TARGET_NOONE) {
-        result->kind = KIND_UNDEFINED;
+        Variable_LeaveResult(result, KIND_UNDEFINED);
         return true;
     } else if (target == TARGET_ALL) {
         if (!Run_Room) return false;

@@ -37,8 +37,13 @@ ManagedWriteCheck g_managedWriteCheck = nullptr;
 
 void Variable_SetManagedWriteCheck(ManagedWriteCheck check) { g_managedWriteCheck = check; }
 
+void Variable_LeaveResult(RValue* result, uint32_t kind) {
+    if (KIND_IN_RELEASE_SET(result->kind)) FREE_RValue(result);
+    result->kind = kind;
+}
+
 bool Variable_GetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValue* result) {
-    result->kind = KIND_UNSET;
+    Variable_LeaveResult(result, KIND_UNSET);
     // Ids past the registered entries have no routine to call.
     if (id < 0 || id > kLastBuiltinVariableId || id >= builtin_numb) return false;
     BuiltinVarFn getter = builtin_variables[id].f_getroutine;
@@ -85,7 +90,7 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
     }
     if (!cell) {
         if (!prepareArray) {
-            result->kind = KIND_UNSET;
+            Variable_LeaveResult(result, KIND_UNSET);
             g_pGetRValueContainer = previous;
             return false;
         }

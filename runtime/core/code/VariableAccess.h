@@ -26,6 +26,11 @@ extern uint8_t g_enableManagedObjects;
 extern int32_t g_nManagedObjectGuard;
 extern const char* g_managedObjectGuardError;
 
+// What a read that finds nothing leaves in its result: what the result held
+// given back (a string released, not left counted with no holder), then
+// `kind` (KIND_UNSET, or KIND_UNDEFINED for noone). A plain payload stays.
+void Variable_LeaveResult(RValue* result, uint32_t kind);
+
 // Built-in variables by id: unset result, then the getter (ids up to 9,999).
 bool Variable_GetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValue* result);
 // The setter of an id (ids up to 9,999); false when the entry has none.

@@ -331,6 +331,52 @@ TEST_F(Access, StructMembersAndPrototypes) {
     delete holder;  // arrays belong to the collector, which this test does not run
 }
 
+// A read that finds nothing leaves its result unset (undefined for noone),
+// and gives back what the result held: a string there is released, not
+// left counted with no holder. The test keeps a reference of its own to
+// watch the count.
+TEST_F(Access, AReadThatFindsNothingReleasesTheResultsString) {
+    ZVObjectBase s(0, KIND_UNSET);
+    RValue v = Number(1);
+    Variable_SetValue_Direct(&s, hp, ARRAY_INDEX_NONE, &v);  // a member, but not `score`
+    const ZVRValue target = StructTarget(&s);
+    struct Case {
+        const char* name;
+        std::function<void(RValue*)> read;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {"struct member, inline form",
+         [&](RValue* r) { ZVKTL_Variable_GetValue(target, score, ARRAY_INDEX_NONE, r, false, false); }, KIND_UNSET},
+        {"struct member, out-of-line routine",
+         [&](RValue* r) { ZVKTL_Variable_GetValue_Slow(target, score, ARRAY_INDEX_NONE, r, false, false); },
+         KIND_UNSET},
+        {"struct member, one-object read",
+         [&](RValue* r) { EXPECT_FALSE(Variable_GetValue_Direct(&s, score, ARRAY_INDEX_NONE, r, false, false)); },
+         KIND_UNSET},
+        {"unset instance variable",
+         [&](RValue* r) { ZVKTL_Variable_GetValue(100001, score, ARRAY_INDEX_NONE, r, false, false); }, KIND_UNSET},
+        {"noone", [&](RValue* r) { ZVKTL_Variable_GetValue(-4, score, ARRAY_INDEX_NONE, r, false, false); },
+         KIND_UNDEFINED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RValue r{};
+        ZVCreateString(&r, "held by the result");
+        RefString* text = r.pRefString;
+        text->inc();
+        try {
+            c.read(&r);
+        } catch (const ZVKTLException&) {
+            // Missing struct members and instance variables are reported.
+        }
+        EXPECT_EQ(KIND_OF(&r), c.left);
+        EXPECT_EQ(text->m_refCount, 1);
+        text->dec();
+    }
+    s.FreeVars();
+}
+
 TEST_F(Access, ChangeArrayWinsForFindInstanceButNotForReads) {
     CInstance changing(100050, 1);
     CInstance* change[] = {&changing};
