@@ -250,7 +250,7 @@ void GCThreadProcessBatch() {
     g_ObjectGCcleanframe.fetch_add(1, std::memory_order_release);
 }
 
-bool SweepTeardown::Available() { return g_pGCThread == nullptr && IsMainThread(); }
+bool SweepTeardown::Available() { return GC_MainThreadCountsStringsAlone() && IsMainThread(); }
 
 void SweepTeardown::TearDown(ZVObjectBase* obj) {
     if (m_inHold == 0) BeginRun();

@@ -50,6 +50,11 @@ extern std::atomic<int64_t> g_GCThreadExecutionTime;
 // sleeps until a batch or a stop wakes it, not on a clock).
 extern std::atomic<uint64_t> g_GCThreadParks;
 extern CThread* g_pGCThread;
+// Whether the main thread, calling this, is the only thread that may change
+// a string's count now: no collector thread runs (the collector is the only
+// other thread that drops strings, and only the main thread starts it), so
+// the count may be changed by a plain step.
+inline bool GC_MainThreadCountsStringsAlone() { return g_pGCThread == nullptr; }
 extern double g_GCThreadFuncWaitMargin;
 extern double g_GCThreadFuncWaitBlend;
 

@@ -17,6 +17,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectAlloc.h"
@@ -452,7 +453,7 @@ namespace {
 // general path.
 template <int count, typename Args>
 __attribute__((always_inline)) inline bool MatchAndFill(const LiteralPlan& plan, const Args& args, ObjectVars& vars,
-                                                        uint32_t& others) {
+                                                        bool countsAlone, uint32_t& others) {
     if (!NamesMatch<count>(plan, args)) return false;
     // The ids are written ahead too, so that the plan is not kept past the
     // fill.
@@ -469,7 +470,12 @@ __attribute__((always_inline)) inline bool MatchAndFill(const LiteralPlan& plan,
         cell->kind = kind;
         cell->flags = kLiteralMemberFlags;
         if ((kind & KIND_MASK) == KIND_STRING) {
-            if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
+            if (RefString* text = reinterpret_cast<RefString*>(payload)) {
+                if (countsAlone)
+                    text->incAlone();
+                else
+                    text->inc();
+            }
         } else {
             kinds |= 1u << (kind & 31);
         }
@@ -530,22 +536,27 @@ __attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const
     // kept over the fill. A plan is placed only when its names fit the
     // first table, which holds five before it grows; more go the general way.
     static_assert(ObjectVars::kInline >= 5, "every member of a placed plan goes inline");
+    // Without a collector thread this (the main) thread is the only one
+    // that changes a string's count: the count a member's string gains is
+    // a plain step, not a locked one, which would wait for every store of
+    // the fill before it.
+    const bool countsAlone = GC_MainThreadCountsStringsAlone();
     uint32_t others;
     switch (argc / 2) {
         case 1:
-            if (!MatchAndFill<1>(plan, args, vars, others)) return nullptr;
+            if (!MatchAndFill<1>(plan, args, vars, countsAlone, others)) return nullptr;
             break;
         case 2:
-            if (!MatchAndFill<2>(plan, args, vars, others)) return nullptr;
+            if (!MatchAndFill<2>(plan, args, vars, countsAlone, others)) return nullptr;
             break;
         case 3:
-            if (!MatchAndFill<3>(plan, args, vars, others)) return nullptr;
+            if (!MatchAndFill<3>(plan, args, vars, countsAlone, others)) return nullptr;
             break;
         case 4:
-            if (!MatchAndFill<4>(plan, args, vars, others)) return nullptr;
+            if (!MatchAndFill<4>(plan, args, vars, countsAlone, others)) return nullptr;
             break;
         case 5:
-            if (!MatchAndFill<5>(plan, args, vars, others)) return nullptr;
+            if (!MatchAndFill<5>(plan, args, vars, countsAlone, others)) return nullptr;
             break;
         default:
             return nullptr;

@@ -31,6 +31,10 @@ struct _RefThing<const char*> {
     // step. A holder taking another reference already keeps the record
     // alive: the increment orders nothing.
     void inc() { std::atomic_ref<int32_t>(m_refCount).fetch_add(1, std::memory_order_relaxed); }
+    // The same taken by the one thread that changes counts while no other
+    // can (the main thread with no collector thread running): a plain
+    // step. A locked one waits for every store before it to be written.
+    void incAlone() { ++m_refCount; }
     // Drops one reference; the last one frees the owned text and the record.
     // No lock: see String.cpp.
     void dec();

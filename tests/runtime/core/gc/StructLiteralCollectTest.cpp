@@ -10,6 +10,7 @@
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -250,6 +251,29 @@ TEST_P(StructLiteralCollect, LiteralsFromParkedStructsTakeTheirValuesAsTheGenera
     FREE_RValue(&array);
     CollectGenerationOne();
     EXPECT_FALSE(Alive(inner));
+}
+
+// While the collector thread runs, another thread may change a string's
+// count: a literal made from a parked struct still counts its string once,
+// and gives the count back when collected.
+TEST_P(StructLiteralCollect, ParkedLiteralsCountTheirStringWhileTheCollectorThreadRuns) {
+    RefString* record = text.pRefString;
+    const int32_t textsHeld = record->m_refCount;
+    for (int i = 0; i < 60; ++i) Literal(i);
+    CollectGenerationOne();
+    StartGCThread();
+    const std::vector<RValue> args = {names[0], Number(1), names[2], text};
+    for (int k = 0; k < 20; ++k) {
+        ZVObjectBase* parked = ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT];
+        ASSERT_NE(parked, nullptr);
+        const int32_t texts = record->m_refCount;
+        RValue result = Undefined();
+        EXPECT_EQ(SiteLiteral(args, true, result), parked) << k;
+        EXPECT_EQ(record->m_refCount, texts + 1) << k;
+    }
+    EndGCThread();
+    CollectGenerationOne();
+    EXPECT_EQ(record->m_refCount, textsHeld);
 }
 
 // A literal made while structs are parked but the slot table has no free
