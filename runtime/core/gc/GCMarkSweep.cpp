@@ -1008,6 +1008,9 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     const int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
     const int64_t t0 = g_GCClock();
     SweepMeter meter(forced, minimum, deadline, t0);
+    // The clock as one phase of this step ended, which the next phase takes
+    // as its start rather than reading the clock again (-1: none yet).
+    int64_t phaseEnded = -1;
     if (s_sweep.phase == SweepPhase::Filter) {
         // Unmarked objects of the collected range join the pre-sweep list.
         GCTraceAt(t0, GCStepPhase::Filter);
@@ -1056,7 +1059,8 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             }
         }
         s_sweep.firstListed = g_GCPreSweepListNum > 0 ? g_pGCPreSweepList[0]->m_slot : -1;
-        g_GCfilterElapsedTime += g_GCClock() - t0;
+        phaseEnded = g_GCClock();
+        g_GCfilterElapsedTime += phaseEnded - t0;
         g_GCdisposeElapsedTime = 0;
         s_sweep.phase = SweepPhase::Dispose;
         meter.StartPhase();
@@ -1068,7 +1072,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         // method that makes its object reachable again does so whether the
         // rest are called in this step or a later one, and any call abandons
         // the collection at the end of the pass.
-        const int64_t t1 = g_GCClock();
+        const int64_t t1 = phaseEnded >= 0 ? phaseEnded : g_GCClock();
         GCTraceAt(t1, GCStepPhase::Dispose);
         if (g_disposeSlotID == -1) {
             const int id = Code_Variable_Find_Slot_From_Name(nullptr, "@@Dispose@@");
@@ -1100,7 +1104,8 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 }
             }
         }
-        g_GCdisposeElapsedTime += g_GCClock() - t1;
+        phaseEnded = g_GCClock();
+        g_GCdisposeElapsedTime += phaseEnded - t1;
         if (s_sweep.disposeCalled) {
             g_GCstate = kGCStateSwept;
             g_GCrangestart = g_GCrangeend = 0;
@@ -1115,10 +1120,10 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         s_sweep.next = g_GCPreSweepListNum;
         s_sweep.phase = s_sweep.deferred ? SweepPhase::Free : SweepPhase::Flag;
         meter.StartPhase();
-        if (!forced && !meter.Owed() && g_GCClock() > deadline) return PauseSweep(G, stepStart);
+        if (!forced && !meter.Owed() && phaseEnded > deadline) return PauseSweep(G, stepStart);
     }
 
-    const int64_t ts = g_GCClock();
+    const int64_t ts = phaseEnded >= 0 ? phaseEnded : g_GCClock();
     GCTraceAt(ts, GCStepPhase::Flag);
     if (s_sweep.phase == SweepPhase::Flag) {
         while (s_sweep.flagged < g_GCPreSweepListNum) {
