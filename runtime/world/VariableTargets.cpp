@@ -240,9 +240,11 @@ namespace {
 
 // The out-of-line routines first try what the inline forms try (a plain own
 // member in its home entry), so that a call of them costs little more than
-// the inline form; everything else goes on to the general code.
-bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result, bool prepareArray,
-                                  bool forAssignment) {
+// the inline form; everything else goes on to the general code. Each starts
+// on a cache line, so that its speed does not depend on what the linker put
+// before it.
+[[gnu::aligned(64)]] bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* result,
+                                                       bool prepareArray, bool forAssignment) {
     const auto general = [&]() __attribute__((always_inline)) {
         return GetThroughValue(target, slot, arrayIndex, result, prepareArray, forAssignment);
     };
@@ -334,7 +336,8 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
     return false;
 }
 
-bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex, RValue* value) {
+[[gnu::aligned(64)]] bool ZVKTL_Variable_SetValue_Slow(const ZVRValue& target, int slot, int arrayIndex,
+                                                       RValue* value) {
     const auto general = [&]() __attribute__((always_inline)) {
         return SetThroughValue(target, slot, arrayIndex, value);
     };

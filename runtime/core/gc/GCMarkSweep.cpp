@@ -950,8 +950,12 @@ inline bool IsPlainDead(const ZVObjectBase* obj, int32_t g, uint32_t counter) {
 // state (its slots' run, its class name and count, the value lock's hold)
 // stays in registers across the run and goes back once at its end: out of
 // line, away from the sweep's other phases, which would keep it on the stack.
-__attribute__((noinline)) int32_t FreePlainDeadRun(int32_t g, int32_t most, FreedClassRun& classRun,
-                                                   ZVSlot<ZVObjectBase>::FreeRun& slotRun, SweepTeardown& teardown) {
+// It starts on a cache line, as the other routines a script's struct
+// literals run through do: their loops are tight enough that where the
+// linker happens to put them moved a struct workload's time by 3%.
+__attribute__((noinline, aligned(64))) int32_t FreePlainDeadRun(int32_t g, int32_t most, FreedClassRun& classRun,
+                                                                ZVSlot<ZVObjectBase>::FreeRun& slotRun,
+                                                                SweepTeardown& teardown) {
     ZVObjectBase* const* const list = g_pGCPreSweepList;
     const uint32_t counter = ZVObjectBase::ms_currentCounter;
     ZVSlot<ZVObjectBase>::FreeRun run = slotRun;

@@ -651,8 +651,10 @@ __attribute__((noinline)) void DropLiteralCountsAndMakeIt(RValue& result, int ar
 }
 
 // Compiled code's literal: the quick path makes no call, and the general
-// one is reached by a tail call.
-void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args) {
+// one is reached by a tail call. It starts on a cache line, so that its
+// speed does not depend on what the linker put before it.
+[[gnu::aligned(64)]] void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc,
+                                                 ZVRValue* const* args) {
     (void)self;
     (void)other;
     bool refusedAtFill;
