@@ -9,12 +9,15 @@
 // that many (some hundred kilobytes of literals) while the live objects are
 // few; with many live objects the steps grow further apart (see
 // kLiveObjectsPerPressureObject), so that a step's budget stays a small part
-// of the call's time however much there is to mark. (2 million struct
-// literals in one call: 256 between steps peaked at 4.7 MB, 512 at 4.9 MB,
-// 4,096 at 7.6 MB, the program alone at 4.4 MB; 256 and 512 took the same
-// time within 5%.)
-int32_t g_GCPressureObjects = 256;
-int64_t g_GCPressureCountdown = 256;
+// of the call's time however much there is to mark. A step costs some
+// thousands of instructions whatever it frees (the scan of the running
+// code's stack, the phases' set-up, the clock), which at 256 objects between
+// steps was a tenth of what a short-lived struct literal costs. (2 million
+// struct literals in one call, the program alone at 4.3 MB: 256 between
+// steps peaked at 4.3-4.4 MB, 512 at 4.4-4.6 MB and took 3-7% less time;
+// earlier, 4,096 peaked at 7.6 MB.)
+int32_t g_GCPressureObjects = 512;
+int64_t g_GCPressureCountdown = 512;
 bool g_GCStepInsideCall = false;
 bool g_GCStepRunning = false;
 
