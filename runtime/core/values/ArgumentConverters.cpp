@@ -160,7 +160,7 @@ void* ZVGetPtr(RValue* args, int i) {
     return nullptr;
 }
 
-bool ZVGetBool(RValue* args, int i) {
+bool ZVGetBoolGeneral(RValue* args, int i) {
     const RValue* a = &args[i];
     switch (a->kind & KIND_MASK) {
         case KIND_NUMBER:
@@ -184,7 +184,7 @@ bool ZVGetBool(RValue* args, int i) {
     }
 }
 
-const char* ZVGetString(RValue* args, int i) {
+const char* ZVGetStringGeneral(RValue* args, int i) {
     const RValue* a = &args[i];
     switch (a->kind & KIND_MASK) {
         case KIND_STRING:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 class CInstance;
 struct RefDynamicArrayOfRValue;
@@ -40,9 +41,23 @@ uint32_t ZVGetUint32(RValue* args, int i);
 int64_t ZVGetInt64(RValue* args, int i);
 int64_t ZVGetPtrOrInt(RValue* args, int i);
 void* ZVGetPtr(RValue* args, int i);
-bool ZVGetBool(RValue* args, int i);
-// Text valid until the end of the frame (held by the string arena when converted).
-const char* ZVGetString(RValue* args, int i);
+// A truth value: a plain number or a boolean is read inline, every other
+// kind through the general reading, with its error.
+bool ZVGetBoolGeneral(RValue* args, int i);
+inline bool ZVGetBool(RValue* args, int i) {
+    const RValue* a = &args[i];
+    if (KIND_OF(a) == KIND_BOOL) return a->val != 0.0;
+    if (KIND_OF(a) == KIND_NUMBER) return a->val > 0.5;
+    return ZVGetBoolGeneral(args, i);
+}
+// Text valid until the end of the frame (held by the string arena when
+// converted). A string's own text is read inline; any other kind is written
+// out by the general reading.
+const char* ZVGetStringGeneral(RValue* args, int i);
+inline const char* ZVGetString(RValue* args, int i) {
+    const RValue* a = &args[i];
+    return KIND_OF(a) == KIND_STRING ? RValueStringText(a) : ZVGetStringGeneral(args, i);
+}
 RefDynamicArrayOfRValue* ZVGetArray(RValue* args, int i, bool writable);
 ZVObjectBase* ZVGetStruct(RValue* args, int i);
 void ZVEnsureSelfInstance(CInstance* self);

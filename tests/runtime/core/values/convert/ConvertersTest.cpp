@@ -72,6 +72,37 @@ TEST_F(Converters, PlainNumbersReadInlineAsTheGeneralConversionReadsThem) {
     }
 }
 
+// Truth values and texts read inline answer as the general readings do, at
+// the boolean's edges and for texts with and without a record.
+TEST_F(Converters, TruthAndTextReadInlineAsTheGeneralReadingsReadThem) {
+    const auto boolean = [](double v) {
+        RValue b = Kind(KIND_BOOL);
+        b.val = v;
+        return b;
+    };
+    const std::vector<std::function<RValue()>> values = {
+        [] { return Num(0); },           [] { return Num(-0.0); },     [] { return Num(0.5); },
+        [] { return Num(0.5000001); },   [] { return Num(-3); },       [] { return Num(NAN); },
+        [] { return Num(INFINITY); },    [&] { return boolean(0); },   [&] { return boolean(1); },
+        [&] { return boolean(0.25); },   [&] { return boolean(NAN); }, [] { return Str("text"); },
+        [] { return Str(""); },          [] { return Undef(); },       [] { return Kind(KIND_INT32, 3); },
+        [] { return Kind(KIND_STRING); }};
+    for (size_t n = 0; n < values.size(); ++n) {
+        SCOPED_TRACE("value " + std::to_string(n));
+        bool truth = false, truthGeneral = false;
+        const std::string truthError = ErrorOf([&] { truth = ZVGetBool(Args({values[n]()}), 0); });
+        const std::string truthGeneralError = ErrorOf([&] { truthGeneral = ZVGetBoolGeneral(Args({values[n]()}), 0); });
+        EXPECT_EQ(truthError, truthGeneralError);
+        EXPECT_EQ(truth, truthGeneral);
+        std::string text, textGeneral;
+        const std::string textError = ErrorOf([&] { text = ZVGetString(Args({values[n]()}), 0); });
+        const std::string textGeneralError = ErrorOf([&] { textGeneral = ZVGetStringGeneral(Args({values[n]()}), 0); });
+        EXPECT_EQ(textError, textGeneralError);
+        EXPECT_EQ(text, textGeneral);
+    }
+    NurseryReset();
+}
+
 TEST_F(Converters, MessagesNameTheBuiltInTheArgumentAndTheKind) {
     EXPECT_EQ(ErrorOf([&] {
                   ZVGetInt32(Args({Num(0), Undef()}), 1);
