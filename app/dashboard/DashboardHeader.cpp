@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -30,8 +31,8 @@ constexpr double kGap = 5, kSidebarMargin = 15;
 constexpr double kCurrentImage = -1;
 
 void Align(double h, double v) {
-    Call(g_Func_draw_set_halign, {Num(h)});
-    Call(g_Func_draw_set_valign, {Num(v)});
+    SetTextHalign(Num(h));
+    SetTextValign(Num(v));
 }
 
 void ResetText() {
@@ -40,7 +41,7 @@ void ResetText() {
 }
 
 void Title(CInstance* self, double x, double y, const std::string& text) {
-    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
+    SetDrawColour(Global("primary"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignCentre, kAlignMiddle);
     Call(g_Func_draw_text, {Num(std::floor(x)), Num(std::floor(y)), Text(text)}, self);
@@ -48,7 +49,7 @@ void Title(CInstance* self, double x, double y, const std::string& text) {
 }
 
 void Band(CInstance* self, const ZVRValue& colour, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_set_colour, {colour}, self);
+    SetDrawColour(colour, self);
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
 }
 
@@ -110,7 +111,7 @@ void DrawRoomDate(CInstance* self, double roomWidth) {
     if (!picker) return;
     const std::string text = RoomHeaderDate(self, roomWidth);
     if (text.empty()) return;
-    Call(g_Func_draw_set_colour, {Global("accent"_held)}, self);
+    SetDrawColour(Global("accent"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignLeft, kAlignMiddle);
     const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual"_held);
