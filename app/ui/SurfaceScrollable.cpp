@@ -8,9 +8,9 @@
 // (taller content) or goes (content that fits). Draw End shows the title
 // strip, the title, the surface and the frame.
 //
-// A day view ("today") and a grades view keep their picture: the values
-// their content paints from (TodayPaintInputs, GradesPaintInputs), with the
-// scroll offset and the drawing state the
+// The day ("today"), grades and progress views keep their picture: the
+// values their content paints from (TodayPaintInputs, GradesPaintInputs,
+// ProgressPaintInputs), with the scroll offset and the drawing state the
 // paint starts in, are kept with the surface, and while the pointer's hover
 // or the periodic refresh is the only reason to paint and those values are
 // the same to the bit, the surface already holds this frame's paint and is
@@ -41,6 +41,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/GradesPaintInputs.h"
+#include "app/dashboardpanels/ProgressPaintInputs.h"
 #include "app/dashboardpanels/TodayPaintInputs.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
@@ -196,6 +197,7 @@ struct KeptVersion {
 const KeptVersion kKeptVersions[] = {
     {"today", tovarin::dashboard::TodayPaintInputs},
     {"grades", tovarin::dashboard::GradesPaintInputs},
+    {"progress", tovarin::dashboard::ProgressPaintInputs},
 };
 
 PaintInputs PaintInputsOf(CInstance* self) {
