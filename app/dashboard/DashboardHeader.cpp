@@ -90,13 +90,15 @@ double tovarin::dashboard::RoomDateLeft(double roomWidth) {
     return left;
 }
 
-std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWidth) {
+std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWidth, double* left) {
     CInstance* picker = FirstInstance(kObjectViewPicker);
     if (!picker) return "";
     // The refresh button follows the date, so the date leaves it its width.
     const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id"_held) : ZVRValue{};
     const double button = Exists(refresh) ? Get(refresh, "w") + kGap : 0;
-    const double available = NumberField(picker, "x"_held) - RoomDateLeft(roomWidth) - button;
+    const double from = RoomDateLeft(roomWidth);
+    if (left) *left = from;
+    const double available = NumberField(picker, "x"_held) - from - button;
     // The local date it is now, as the day number the date forms read.
     const double now = Number(Call(g_Func_date_current_datetime, {}));
     return FittingHeaderDate(tovarin::core::LocalDayNumber(tovarin::core::LocalDateAt(now)), available);
@@ -109,13 +111,14 @@ namespace {
 void DrawRoomDate(CInstance* self, double roomWidth) {
     CInstance* picker = FirstInstance(kObjectViewPicker);
     if (!picker) return;
-    const std::string text = RoomHeaderDate(self, roomWidth);
+    double left = 0;
+    const std::string text = RoomHeaderDate(self, roomWidth, &left);
     if (text.empty()) return;
     SetDrawColour(Global("accent"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignLeft, kAlignMiddle);
     const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual"_held);
-    Call(g_Func_draw_text, {Num(RoomDateLeft(roomWidth)), Num(y), Text(text)}, self);
+    Call(g_Func_draw_text, {Num(left), Num(y), Text(text)}, self);
     ResetText();
 }
 
