@@ -211,7 +211,9 @@ void tovarin::dashboard::ProgressPaintInputs(CInstance* self, std::vector<ZVRVal
     // The people as the sidebar's records name and colour them.
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
-    out->push_back(list);
+    // Without a sidebar the people are those of an empty list, made anew.
+    out->push_back(ZVRValue::Bool(sidebar != nullptr));
+    if (sidebar) out->push_back(list);
     out->push_back(Num(Length(list)));
     for (int i = 0; i < Length(list); ++i) {
         const ZVRValue record = Element(Element(list, i), kRecordElement);
