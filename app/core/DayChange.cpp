@@ -78,8 +78,9 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue
     SetAlarm(self, 6, 15 * Number(Call(g_Func_game_get_speed, {Num(0)}), 60));
 
     // The dashboard's panel paints again so that what moves with the clock
-    // (the day view's time marks) moves; a panel that can tell its picture
-    // would come out the same keeps it rather than drawing it again.
+    // (the day view's time marks, the progress view's markers at today)
+    // moves; a panel that can tell its picture would come out the same
+    // keeps it rather than drawing it again.
     if (room == kRoomDashboard) {
         if (CInstance* dashboard = FirstInstance(kObjectDashboard)) {
             const ZVRValue panel = InstanceVariable(Me(dashboard), "surface_scrollable_id");

@@ -84,8 +84,9 @@ std::string FittingHeaderDate(double datetime, double available);
 // shows it, and right of the sidebar's menu button.
 double RoomDateLeft(double roomWidth);
 // The date form the room header draws: the longest that leaves the refresh
-// button its width before the view tabs ("" when none does, or without tabs).
-std::string RoomHeaderDate(CInstance* screen, double roomWidth);
+// button its width before the view tabs ("" when none does, or without tabs);
+// with `left`, also where it starts (RoomDateLeft), read once for both.
+std::string RoomHeaderDate(CInstance* screen, double roomWidth, double* left = nullptr);
 // Places the refresh button again when the date the header draws now is not
 // the one the layout placed it after (a new day whose date takes another
 // length); the screen's step calls it, so the two never overlap.

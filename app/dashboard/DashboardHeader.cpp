@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -30,8 +31,8 @@ constexpr double kGap = 5, kSidebarMargin = 15;
 constexpr double kCurrentImage = -1;
 
 void Align(double h, double v) {
-    Call(g_Func_draw_set_halign, {Num(h)});
-    Call(g_Func_draw_set_valign, {Num(v)});
+    SetTextHalign(Num(h));
+    SetTextValign(Num(v));
 }
 
 void ResetText() {
@@ -40,7 +41,7 @@ void ResetText() {
 }
 
 void Title(CInstance* self, double x, double y, const std::string& text) {
-    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
+    SetDrawColour(Global("primary"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignCentre, kAlignMiddle);
     Call(g_Func_draw_text, {Num(std::floor(x)), Num(std::floor(y)), Text(text)}, self);
@@ -48,7 +49,7 @@ void Title(CInstance* self, double x, double y, const std::string& text) {
 }
 
 void Band(CInstance* self, const ZVRValue& colour, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_set_colour, {colour}, self);
+    SetDrawColour(colour, self);
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
 }
 
@@ -89,13 +90,15 @@ double tovarin::dashboard::RoomDateLeft(double roomWidth) {
     return left;
 }
 
-std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWidth) {
+std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWidth, double* left) {
     CInstance* picker = FirstInstance(kObjectViewPicker);
     if (!picker) return "";
     // The refresh button follows the date, so the date leaves it its width.
     const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id"_held) : ZVRValue{};
     const double button = Exists(refresh) ? Get(refresh, "w") + kGap : 0;
-    const double available = NumberField(picker, "x"_held) - RoomDateLeft(roomWidth) - button;
+    const double from = RoomDateLeft(roomWidth);
+    if (left) *left = from;
+    const double available = NumberField(picker, "x"_held) - from - button;
     // The local date it is now, as the day number the date forms read.
     const double now = Number(Call(g_Func_date_current_datetime, {}));
     return FittingHeaderDate(tovarin::core::LocalDayNumber(tovarin::core::LocalDateAt(now)), available);
@@ -108,13 +111,14 @@ namespace {
 void DrawRoomDate(CInstance* self, double roomWidth) {
     CInstance* picker = FirstInstance(kObjectViewPicker);
     if (!picker) return;
-    const std::string text = RoomHeaderDate(self, roomWidth);
+    double left = 0;
+    const std::string text = RoomHeaderDate(self, roomWidth, &left);
     if (text.empty()) return;
-    Call(g_Func_draw_set_colour, {Global("accent"_held)}, self);
+    SetDrawColour(Global("accent"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignLeft, kAlignMiddle);
     const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual"_held);
-    Call(g_Func_draw_text, {Num(RoomDateLeft(roomWidth)), Num(y), Text(text)}, self);
+    Call(g_Func_draw_text, {Num(left), Num(y), Text(text)}, self);
     ResetText();
 }
 

@@ -26,6 +26,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboardpanels/GradesPaintInputs.h"
 #include "app/text/TextChars.h"
 
 using namespace tovarin::rt;
@@ -185,7 +186,41 @@ Data DataOf(CInstance* self) {
     return d;
 }
 
+// The globals the content and its rings read: sizes, colours and fonts.
+const FieldName kPaintGlobals[] = {
+    FieldName("height_mid"),      FieldName("event_height_max"), FieldName("primary"),          FieldName("accent"),
+    FieldName("alpha_highlight"), FieldName("primary_inverse"),  FieldName("font_button_bold"), FieldName("font_main")};
+// The panel's grades arrays the content reads, element by element.
+const FieldName kPaintArrays[] = {FieldName("grades_array"), FieldName("grades_username"), FieldName("grades_name"),
+                                  FieldName("grades_course_name"), FieldName("grades_color")};
+
 }  // namespace
+
+void tovarin::dashboard::GradesPaintInputs(CInstance* self, std::vector<ZVRValue>* out) {
+    for (const FieldName& name : kPaintGlobals) out->push_back(Global(name));
+    out->push_back(FieldOf(self, "w"_held));
+    for (const FieldName& name : kPaintArrays) {
+        const ZVRValue array = FieldOf(self, name);
+        out->push_back(array);
+        out->push_back(Num(Length(array)));
+        for (int k = 0; k < Length(array); ++k) out->push_back(Element(array, k));
+    }
+    // The rings take each student's colour from the sidebar's records.
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    out->push_back(ZVRValue::Bool(sidebar != nullptr));
+    if (!sidebar) return;
+    const ZVRValue list = InstanceVariable(Me(sidebar), "list");
+    out->push_back(list);
+    out->push_back(Num(Length(list)));
+    for (int i = 0; i < Length(list); ++i) {
+        const ZVRValue record = Element(Element(list, i), 2);
+        const bool live = InstanceOf(record) != nullptr;
+        out->push_back(ZVRValue::Bool(live));
+        if (!live) continue;
+        out->push_back(InstanceVariable(record, "username"));
+        out->push_back(InstanceVariable(record, "color"));
+    }
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades) {
     (void)other;

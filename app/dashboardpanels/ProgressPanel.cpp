@@ -25,6 +25,7 @@
 #include "app/core/DirectCalls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "app/dashboardpanels/ProgressPaintInputs.h"
 
 using namespace tovarin::rt;
 
@@ -163,7 +164,74 @@ double FreeLane(const std::vector<Box>& boxes, double x, double length, double y
     return y;
 }
 
+// The first start and the last end day of the person whose entries begin
+// at k (the run of entries with that person's folder).
+void PersonRange(const std::vector<Person>& people, const ZVRValue& starts, const ZVRValue& ends, int k, double* first,
+                 double* last) {
+    *first = std::numeric_limits<double>::infinity();
+    *last = 0;
+    for (size_t j = size_t(k); j < people.size() && people[j].username == people[size_t(k)].username; ++j) {
+        *first = std::min(*first, Number(Element(starts, int(j))));
+        *last = std::max(*last, Number(Element(ends, int(j))));
+    }
+}
+
+// Where today's marker stands on a person's axis from `first` over `days`.
+double MarkerX(double first, double days, double span) {
+    // Now where it falls among the calendar's day numbers in this zone.
+    const double now = tovarin::core::LocalCalendarTime(Number(Call(g_Func_date_current_datetime, {})));
+    return std::floor(kMargin + (now - first) / days * span);
+}
+
+const FieldName kPaintGlobals[] = {FieldName("event_height_max"), FieldName("height_mid"), FieldName("primary"),
+                                   FieldName("primary_inverse"),  FieldName("accent"),     FieldName("alpha_highlight"),
+                                   FieldName("font_button_bold"), FieldName("font_main")};
+
+void AddArrayValues(const ZVRValue& array, std::vector<ZVRValue>* out) {
+    out->push_back(array);
+    out->push_back(Num(Length(array)));
+    for (int k = 0; k < Length(array); ++k) out->push_back(Element(array, k));
+}
+
 }  // namespace
+
+void tovarin::dashboard::ProgressPaintInputs(CInstance* self, std::vector<ZVRValue>* out) {
+    for (const FieldName& name : kPaintGlobals) out->push_back(Global(name));
+    // The month names of the header dates.
+    AddArrayValues(Global("month"_held), out);
+    const ZVRValue width = FieldOf(self, "w"_held);
+    const double w = Number(width);
+    out->push_back(width);
+    const ZVRValue rows = FieldOf(self, "progress_array"_held);
+    out->push_back(rows);
+    out->push_back(Num(Length(rows)));
+    for (int k = 0; k < Length(rows); ++k) AddArrayValues(Element(rows, k), out);
+    const ZVRValue starts = FieldOf(self, "progress_start"_held), ends = FieldOf(self, "progress_end"_held);
+    for (const ZVRValue& array : {starts, ends, FieldOf(self, "progress_color"_held)}) AddArrayValues(array, out);
+    // The people as the sidebar's records name and colour them.
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
+    const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
+    // Without a sidebar the people are those of an empty list, made anew.
+    out->push_back(ZVRValue::Bool(sidebar != nullptr));
+    if (sidebar) out->push_back(list);
+    out->push_back(Num(Length(list)));
+    for (int i = 0; i < Length(list); ++i) {
+        const ZVRValue record = Element(Element(list, i), kRecordElement);
+        const bool live = InstanceOf(record) != nullptr;
+        out->push_back(ZVRValue::Bool(live));
+        if (!live) continue;
+        for (const char* name : {"username", "name", "color"}) out->push_back(InstanceVariable(record, name));
+    }
+    // The clock moves only the markers: each person's, where it stands.
+    std::vector<Person> people;
+    for (int k = 0; k < Length(rows); ++k) people.push_back(PersonOf(list, Element(rows, k)));
+    for (int k = 0; k < int(people.size()); ++k) {
+        if (k > 0 && people[size_t(k)].username == people[size_t(k - 1)].username) continue;
+        double first = 0, last = 0;
+        PersonRange(people, starts, ends, k, &first, &last);
+        out->push_back(Num(MarkerX(first, last - first, w - 2 * kMargin)));
+    }
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress) {
     (void)other;
@@ -203,12 +271,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress) {
             y += step * lanes;
             lanes = 0;
             current = person.username;
-            first = std::numeric_limits<double>::infinity();
-            last = 0;
-            for (int j = k; j < count && people[size_t(j)].username == current; ++j) {
-                first = std::min(first, Number(Element(p.starts, j)));
-                last = std::max(last, Number(Element(p.ends, j)));
-            }
+            PersonRange(people, p.starts, p.ends, k, &first, &last);
             if (k != 0) y += e;
             HAlign(kAlignCentre);
             Colour(L.primaryInverse);
@@ -274,9 +337,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress) {
         const bool lastOfPerson = k + 1 >= count || people[size_t(k + 1)].username != current;
         if (!lastOfPerson) continue;
         const double bottom = top + lanes * step, b = bottom + step;
-        // Now where it falls among the calendar's day numbers in this zone.
-        const double now = tovarin::core::LocalCalendarTime(Number(Call(g_Func_date_current_datetime, {})));
-        const double tx = std::floor(kMargin + (now - first) / days * span);
+        const double tx = MarkerX(first, days, span);
         Colour(L.accent);
         Call(g_Func_draw_line_width, {Num(tx), Num(top - kMargin), Num(tx), Num(b + 1), Num(kMarkerWidth)});
         Call(g_Func_draw_triangle,

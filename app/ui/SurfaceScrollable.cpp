@@ -8,18 +8,20 @@
 // (taller content) or goes (content that fits). Draw End shows the title
 // strip, the title, the surface and the frame.
 //
-// A day view ("today") keeps its picture: the values its content paints
-// from (TodayPaintInputs), with the scroll offset and the drawing state the
+// The day ("today"), grades and progress views keep their picture: the
+// values their content paints from (TodayPaintInputs, GradesPaintInputs,
+// ProgressPaintInputs), with the scroll offset and the drawing state the
 // paint starts in, are kept with the surface, and while the pointer's hover
 // or the periodic refresh is the only reason to paint and those values are
 // the same to the bit, the surface already holds this frame's paint and is
 // drawn again as it is (a repaint of the same picture would still make the
 // frames around it differ from the one on screen, and be drawn and shown
-// whole). Its content leaves the same `area_drawn` and `tooltip_array` for
-// the same values, so the fields stay; the drawing state the paint left is
-// set again for the objects drawn after it. The other versions paint every
-// hovered frame and at every refresh: the assignments have widgets drawing
-// into the surface after its paint, and the rest have no such list yet.
+// whole). Their content leaves the same `area_drawn` (and `tooltip_array`)
+// for the same values, so the fields stay; the drawing state the paint left
+// is set again for the objects drawn after it. The other versions paint
+// every hovered frame and at every refresh: the assignments have widgets
+// drawing into the surface after its paint, and the rest have no such list
+// yet.
 //
 // Invariants: the surface is never larger than w x h; `update` is cleared
 // only by a redraw that got to its end, so a failed one is tried again next
@@ -35,8 +37,11 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/dashboardpanels/GradesPaintInputs.h"
+#include "app/dashboardpanels/ProgressPaintInputs.h"
 #include "app/dashboardpanels/TodayPaintInputs.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
@@ -184,8 +189,29 @@ void RestoreDrawingState(const ZVRValue& kept) {
 // picture: false otherwise, and when reading them failed (the paint then
 // runs and meets the fault as before) or the blending is not one that can
 // be told again.
+using PaintInputs = void (*)(CInstance* self, std::vector<ZVRValue>* out);
+struct KeptVersion {
+    const char* version;
+    PaintInputs inputs;
+};
+const KeptVersion kKeptVersions[] = {
+    {"today", tovarin::dashboard::TodayPaintInputs},
+    {"grades", tovarin::dashboard::GradesPaintInputs},
+    {"progress", tovarin::dashboard::ProgressPaintInputs},
+};
+
+PaintInputs PaintInputsOf(CInstance* self) {
+    const ZVRValue version = FieldOf(self, "version"_held);
+    if (KIND_OF(&version) != KIND_STRING) return nullptr;
+    const std::string text = TextOf(version);
+    for (const KeptVersion& kept : kKeptVersions)
+        if (text == kept.version) return kept.inputs;
+    return nullptr;
+}
+
 bool KeptPaintInputs(CInstance* self, double offset, std::vector<ZVRValue>* inputs) {
-    if (TextOf(FieldOf(self, "version"_held)) != "today") return false;
+    const PaintInputs contentInputs = PaintInputsOf(self);
+    if (!contentInputs) return false;
     const int32_t depth = g_ContextStackTop;
     const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
     try {
@@ -195,7 +221,7 @@ bool KeptPaintInputs(CInstance* self, double offset, std::vector<ZVRValue>* inpu
         for (const ZVRValue& v : {Num(offset), blending, Call(g_Func_gpu_get_blendenable, {}, self), Num(state.colour),
                                   Num(state.alpha), Num(state.font), Num(state.halign), Num(state.valign)})
             inputs->push_back(v);
-        tovarin::dashboard::TodayPaintInputs(self, inputs);
+        contentInputs(self, inputs);
     } catch (const ZVKTLException&) {
         for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
         g_ContextStackTop = depth;
@@ -290,21 +316,21 @@ void DrawPanel(CInstance* self) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     const double header = NumberField(self, "header_h"_held);
     if (FlagField(self, "header_visible"_held)) {
-        Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
+        SetDrawColour(FieldOf(self, "color"_held), self);
         Call(g_Func_draw_rectangle, {Num(x), Num(y - header), Num(x + w), Num(y), Bool(false)}, self);
     }
     // The title is drawn even without its strip.
-    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
+    SetDrawColour(Global("primary"_held), self);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, self);
-    Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
-    Call(g_Func_draw_set_valign, {Num(kAlignCentre)}, self);
+    SetTextHalign(Num(kAlignCentre), self);
+    SetTextValign(Num(kAlignCentre), self);
     Call(g_Func_draw_text,
          {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text"_held)}, self);
-    Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
-    Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
+    SetTextHalign(Num(kAlignLeft), self);
+    SetTextValign(Num(kAlignTop), self);
     Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)}, self);
-    Call(g_Func_draw_set_colour, {Global("accent"_held)}, self);
+    SetDrawColour(Global("accent"_held), self);
     if (FlagField(self, "border_visible"_held))
         Call(g_Func_draw_rectangle, {Num(x + 1), Num(y + 1), Num(x + w - 2), Num(y + h - 2), Bool(true)}, self);
     DrawOverlays(self);

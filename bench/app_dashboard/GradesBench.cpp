@@ -3,7 +3,12 @@
 // - the grades data read from the 1,000 files (`BM_GradesData`);
 // - one drawing of the grades panel's content from that data, 100 average
 //   rings and 1,000 course rings, each through its own surface
-//   (`BM_GradesDraw`).
+//   (`BM_GradesDraw`);
+// - one whole frame with the pointer resting over the panel
+//   (`BM_GradesHoveredFrame`): /0 as it runs, the panel keeping its picture
+//   while nothing it paints from changed; /1 with the panel asked to paint
+//   in every frame, as every hovered frame painted it before it kept its
+//   picture.
 // No target is set.
 #include <benchmark/benchmark.h>
 
@@ -68,13 +73,13 @@ void WithGradesPanel(F body) {
         SetInstanceVariable(panel, "w", N(kPanelW));
         SetInstanceVariable(panel, "h", N(kPanelH));
         SetInstanceVariable(panel, "version", Text("grades"));
-        body(InstanceOf(panel));
+        body(InstanceOf(panel), frames);
         Call(g_Func_instance_destroy, {panel});
     });
 }
 
 void BM_GradesData(benchmark::State& state) {
-    WithGradesPanel([&](CInstance* panel) {
+    WithGradesPanel([&](CInstance* panel, const HarnessFrames&) {
         for (auto _ : state) RunScript(ktl_Script_sc_dashboard_grades_data, panel);
         state.counters["courses"] = Length(InstanceVariable(Me(panel), "grades_array"));
     });
@@ -82,7 +87,7 @@ void BM_GradesData(benchmark::State& state) {
 BENCHMARK(BM_GradesData)->Unit(benchmark::kMillisecond);
 
 void BM_GradesDraw(benchmark::State& state) {
-    WithGradesPanel([&](CInstance* panel) {
+    WithGradesPanel([&](CInstance* panel, const HarnessFrames&) {
         RunScript(ktl_Script_sc_dashboard_grades_data, panel);
         const ZVRValue surface = Call(g_Func_surface_create, {N(kPanelW), N(kPanelH)});
         for (auto _ : state) {
@@ -96,5 +101,21 @@ void BM_GradesDraw(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_GradesDraw)->Unit(benchmark::kMillisecond);
+
+void BM_GradesHoveredFrame(benchmark::State& state) {
+    const bool paintEveryFrame = state.range(0) != 0;
+    WithGradesPanel([&](CInstance* panel, const HarnessFrames& frames) {
+        RunScript(ktl_Script_sc_dashboard_grades_data, panel);
+        SetInstanceVariable(Me(panel), "update", ZVRValue::Bool(true));
+        Harness_Act("[{\"pointer\": [" + std::to_string(kPanelW / 2) + ", " + std::to_string(kPanelH / 2) +
+                    "]}, {\"steps\": 3}]");
+        if (!Truthy(InstanceVariable(Me(panel), "hover"))) state.SkipWithError("the pointer is not over the panel");
+        for (auto _ : state) {
+            if (paintEveryFrame) SetInstanceVariable(Me(panel), "update", ZVRValue::Bool(true));
+            frames(1);
+        }
+    });
+}
+BENCHMARK(BM_GradesHoveredFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

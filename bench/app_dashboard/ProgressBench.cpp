@@ -4,7 +4,12 @@
 // their strips stack in several lanes:
 // - the progress data read from all 1,000 files (`BM_ProgressData`);
 // - one draw of the 1,000 strips into a surface of the panel's size, the
-//   lane search walking every strip drawn before (`BM_ProgressDraw`).
+//   lane search walking every strip drawn before (`BM_ProgressDraw`);
+// - one whole frame with the pointer resting over the panel
+//   (`BM_ProgressHoveredFrame`): /0 as it runs, the panel keeping its
+//   picture while nothing it paints from changed; /1 with the panel asked
+//   to paint in every frame, as every hovered frame painted it before it
+//   kept its picture.
 // No target is set. Run from the build folder, where the packed data file lies.
 #include <benchmark/benchmark.h>
 
@@ -57,7 +62,7 @@ std::string Course(int c, const std::string& done, const std::string& open) {
 }
 
 // The dashboard room with the class in the sidebar and a progress panel.
-void InClass(const std::function<void(const ZVRValue& panel)>& body) {
+void InClass(const std::function<void(const ZVRValue& panel, const HarnessFrames& frames)>& body) {
     SaveArea area;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
         const std::string done = Flags(true), open = Flags(false);
@@ -90,12 +95,12 @@ void InClass(const std::function<void(const ZVRValue& panel)>& body) {
         SetInstanceVariable(panel, "w", Num(kPanelW));
         SetInstanceVariable(panel, "h", Num(kPanelH));
         SetInstanceVariable(panel, "version", Text("progress"));
-        body(panel);
+        body(panel, frames);
     });
 }
 
 void BM_ProgressData(benchmark::State& state) {
-    InClass([&](const ZVRValue& panel) {
+    InClass([&](const ZVRValue& panel, const HarnessFrames&) {
         for (auto _ : state) RunScript(ktl_Script_sc_dashboard_progress_data, InstanceOf(panel));
         const int entries = Length(InstanceVariable(panel, "progress_array"));
         state.counters["courses"] = entries;
@@ -105,7 +110,7 @@ void BM_ProgressData(benchmark::State& state) {
 BENCHMARK(BM_ProgressData)->Unit(benchmark::kMillisecond);
 
 void BM_ProgressDraw(benchmark::State& state) {
-    InClass([&](const ZVRValue& panel) {
+    InClass([&](const ZVRValue& panel, const HarnessFrames&) {
         RunScript(ktl_Script_sc_dashboard_progress_data, InstanceOf(panel));
         const ZVRValue surface = Call(g_Func_surface_create, {Num(kPanelW), Num(kPanelH)});
         for (auto _ : state) {
@@ -122,5 +127,22 @@ void BM_ProgressDraw(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ProgressDraw)->Unit(benchmark::kMillisecond);
+
+void BM_ProgressHoveredFrame(benchmark::State& state) {
+    const bool paintEveryFrame = state.range(0) != 0;
+    InClass([&](const ZVRValue& panel, const HarnessFrames& frames) {
+        RunScript(ktl_Script_sc_dashboard_progress_data, InstanceOf(panel));
+        SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+        const double x = Number(InstanceVariable(panel, "x")) + kPanelW / 2;
+        const double y = Number(InstanceVariable(panel, "y")) + kPanelH / 2;
+        Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 3}}}).dump());
+        if (!Truthy(InstanceVariable(panel, "hover"))) state.SkipWithError("the pointer is not over the panel");
+        for (auto _ : state) {
+            if (paintEveryFrame) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+            frames(1);
+        }
+    });
+}
+BENCHMARK(BM_ProgressHoveredFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

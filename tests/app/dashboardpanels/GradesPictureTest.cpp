@@ -6,9 +6,15 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/dashboardpanels/GradesScene.h"
 #include "tests/app/harness/HarnessFrame.h"
+#include "tests/app/harness/RepaintChecks.h"
 
 namespace {
 
@@ -107,6 +113,150 @@ TEST(GradesPicture, RingsWithHolesAveragesTitlesAndAHoverBox) {
     EXPECT_NEAR(box->y1, mouseY + 10, 2);
     EXPECT_LE(box->x2, roomW - 1);
     EXPECT_LE(box->y2, roomH - 1);
+}
+
+void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump()); }
+
+// Bo with three courses (an average ring and a row of course rings), Cy
+// with one.
+void MakeTwoStudents(Scene& scene, const HarnessFrames& frames) {
+    scene.Make(frames, {{"bo", "Bo Lind", kRed}, {"cy", "Cy Moss", kPurple}},
+               {{"bo", "Biology", 40, kBlue, 2, 4},
+                {"bo", "Chemistry", 85, kGreen, 3, 3},
+                {"bo", "History", -1, kRed, 0, 2},
+                {"cy", "Latin", 90, kGreen, 1, 1}});
+}
+
+// The waiting spinner turns behind the panel: it is put away, so that
+// frames differ only by the panel.
+void StopSpinner() { Set(First(kObjectDashboard), "calendar_course_selector_is_empty", B(true)); }
+
+// An element of one of the panel's grades arrays changed in place, as the
+// marking view's write-back changes a row, with no `update` asked for.
+void PutElement(const ZVRValue& panel, const char* field, int k, const ZVRValue& value) {
+    ZVRValue array = Get(panel, field);
+    tovarin::rt::SetElement(array, k, value);
+    Set(panel, field, array);
+}
+
+// A hovered grades panel at rest is not painted again (its content follows
+// no pointer); each change of what it is drawn from shows in the very next
+// frames as a paint from scratch shows it.
+TEST(GradesKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Scene scene;
+        MakeTwoStudents(scene, frames);
+        StopSpinner();
+        // Over the panel, below the rings.
+        PointerAt(scene.x + kPanelW - 5, scene.y + kPanelH - 5);
+        const ZVRValue kept = Get(scene.panel, "area_drawn");
+        frames(3);
+        ASSERT_TRUE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        ASSERT_TRUE(tovarin::rt::SameValueBits(kept, Get(scene.panel, "area_drawn")))
+            << "a hovered panel at rest is not painted again";
+
+        const std::vector<apptest::FrameChange> changes = {
+            {"a course graded anew",
+             [&] {
+                 PutElement(scene.panel, "grades_array", 0, N(75));
+                 frames(2);
+             }},
+            {"a course renamed",
+             [&] {
+                 PutElement(scene.panel, "grades_course_name", 1, Text("Organic chemistry"));
+                 frames(2);
+             }},
+            {"a course's colour",
+             [&] {
+                 PutElement(scene.panel, "grades_color", 0, N(kPurple));
+                 frames(2);
+             }},
+            {"a student's colour in the sidebar",
+             [&] {
+                 const ZVRValue list = Get(First(kSidebar), "list");
+                 for (int i = 0; i < tovarin::rt::Length(list); ++i) {
+                     const ZVRValue record = tovarin::rt::Element(tovarin::rt::Element(list, i), 2);
+                     if (tovarin::rt::TextOf(Get(record, "username")) == "bo") Set(record, "color", N(kBlue));
+                 }
+                 frames(2);
+             }},
+            {"a course no longer counted",
+             [&] {
+                 PutElement(scene.panel, "grades_array", 2, N(-2));
+                 frames(2);
+             }},
+            {"the dark theme",
+             [&] {
+                 tovarin::rt::SetGlobal("dark_mode", B(true));
+                 apptest::Script(ktl_Script_sc_dark_mode);
+                 frames(2);
+             }},
+            {"a larger text size",
+             [&] {
+                 // The fonts' table holds row r's main font as font 2r.
+                 const int next = int(tovarin::rt::Number(tovarin::rt::Global("font_main"))) / 2 + 1;
+                 const ZVRValue larger = tovarin::rt::Element(tovarin::rt::Global("fonts"), next);
+                 tovarin::rt::SetGlobal("font_main", tovarin::rt::Element(larger, 0));
+                 tovarin::rt::SetGlobal("font_button_bold", tovarin::rt::Element(larger, 3));
+                 frames(2);
+             }},
+            {"narrower",
+             [&] {
+                 Set(scene.panel, "w", N(kPanelW / 2));
+                 frames(2);
+             }},
+        };
+        const auto fresh = [&] {
+            apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+            frames(1);
+            return Harness_Frame();
+        };
+        apptest::ExpectEachChangePaintedAgain(changes, fresh, "grades_kept_", "the kept picture was not painted again");
+    });
+}
+
+// The clock's refresh (the controller's 15-second alarm) paints the grades
+// panel again only when what it paints from changed: away from the pointer
+// a changed grade shows at the refresh, as a paint from scratch shows it,
+// and a refresh with nothing changed keeps the picture.
+TEST(GradesKeptPicture, TheClocksRefreshPaintsThePanelOnlyWhenItChanged) {
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Scene scene;
+        MakeTwoStudents(scene, frames);
+        StopSpinner();
+        const ZVRValue dashboard = First(kObjectDashboard);
+        Set(dashboard, "surface_scrollable_id", scene.panel);
+        const auto refresh = [&] {
+            tovarin::rt::RunScript(ktl_Object_ob_persistent_Alarm_6, tovarin::rt::InstanceOf(First(kObjectPersistent)));
+            frames(2);
+        };
+        const auto painted = [&](const ZVRValue& area) {
+            return !tovarin::rt::SameValueBits(area, Get(scene.panel, "area_drawn"));
+        };
+        PointerAt(scene.x + kPanelW / 2, scene.y + kPanelH + 40);
+        ASSERT_FALSE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        ZVRValue area = Get(scene.panel, "area_drawn");
+        const HarnessFrame before = Harness_Frame();
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a refresh with nothing changed paints the panel again";
+        EXPECT_TRUE(Harness_Frame().SamePixels(before));
+
+        PutElement(scene.panel, "grades_array", 1, N(55));
+        frames(2);
+        ASSERT_FALSE(painted(area)) << "nothing but the refresh paints the panel away from the pointer";
+        refresh();
+        EXPECT_TRUE(painted(area)) << "the refresh left the old picture";
+        const HarnessFrame after = Harness_Frame();
+        EXPECT_FALSE(after.SamePixels(before)) << "the new grade shows";
+        area = Get(scene.panel, "area_drawn");
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a second refresh paints the same picture again";
+        apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+        frames(1);
+        const HarnessFrame fresh = Harness_Frame();
+        fresh.SavePNG("grades_refresh");
+        EXPECT_TRUE(after.SamePixels(fresh)) << "the refreshed picture is not a paint from scratch";
+    });
 }
 
 }  // namespace

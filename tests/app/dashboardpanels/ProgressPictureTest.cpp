@@ -7,9 +7,15 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/dashboardpanels/ProgressScene.h"
 #include "tests/app/harness/HarnessFrame.h"
+#include "tests/app/harness/RepaintChecks.h"
 
 namespace {
 
@@ -108,6 +114,165 @@ TEST(ProgressPicture, TwoTimelinesWithLanesFillsMarkersAndAHoverBox) {
         for (double dx = 12; dx < 40; ++dx)
             outlined = outlined || frame.At(mouseX + dx, mouseY + dy).value_or(0) == uint32_t(kPurple);
     EXPECT_TRUE(outlined);
+}
+
+void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump()); }
+void ClockAt(long long micros) { Harness_Act(json::array({{{"clock", micros}}, {{"steps", 2}}}).dump()); }
+constexpr long long kStart = 1772620200000000, kMinute = 60000000LL, kDay = 1440 * kMinute;
+
+// Bo with two courses over days 0 to 100, Cy with one over days 0 to 40;
+// the waiting spinner behind the panel put away, so that frames differ
+// only by the panel.
+void MakeTwoTimelines(Scene& scene, const HarnessFrames& frames) {
+    scene.Make(frames, {"Bo", "Cy"},
+               {{0, "Art", 0.75, 30, 45, 0, 60, kBlue},
+                {0, "Math", 0.5, 40, 40, 20, 100, kGreen},
+                {1, "Biology", 0.3, 10, 20, 0, 40, kBlue}},
+               {kRed, kOrange});
+    Set(First(kObjectDashboard), "calendar_course_selector_is_empty", B(true));
+    frames(1);
+}
+
+// Element `i` of row `k` of the progress rows changed in place, with no
+// `update` asked for.
+void PutRowValue(const ZVRValue& panel, int k, int i, const ZVRValue& value) {
+    ZVRValue rows = Get(panel, "progress_array"), row = tovarin::rt::Element(rows, k);
+    tovarin::rt::SetElement(row, i, value);
+    tovarin::rt::SetElement(rows, k, row);
+    Set(panel, "progress_array", rows);
+}
+
+// A hovered progress panel at rest is not painted again (its content
+// follows no pointer); each change of what it is drawn from shows in the
+// very next frames as a paint from scratch shows it.
+TEST(ProgressKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        MakeTwoTimelines(scene, frames);
+        PointerAt(scene.x + kPanelW - 5, scene.y + kPanelH - 5);
+        const ZVRValue kept = Get(scene.panel, "area_drawn");
+        frames(3);
+        ASSERT_TRUE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        ASSERT_TRUE(tovarin::rt::SameValueBits(kept, Get(scene.panel, "area_drawn")))
+            << "a hovered panel at rest is not painted again";
+
+        const std::vector<apptest::FrameChange> changes = {
+            {"a course's done share",
+             [&] {
+                 PutRowValue(scene.panel, 0, 2, N(0.25));
+                 frames(2);
+             }},
+            {"a course renamed",
+             [&] {
+                 PutRowValue(scene.panel, 1, 0, Text("Algebra"));
+                 frames(2);
+             }},
+            {"a course done through a later day",
+             [&] {
+                 PutRowValue(scene.panel, 2, 3, N(Day(30)));
+                 frames(2);
+             }},
+            {"a course ending later",
+             [&] {
+                 ZVRValue ends = Get(scene.panel, "progress_end");
+                 tovarin::rt::SetElement(ends, 2, N(Day(80)));
+                 Set(scene.panel, "progress_end", ends);
+                 frames(2);
+             }},
+            {"a course's colour",
+             [&] {
+                 ZVRValue colours = Get(scene.panel, "progress_color");
+                 tovarin::rt::SetElement(colours, 0, N(kPurple));
+                 Set(scene.panel, "progress_color", colours);
+                 frames(2);
+             }},
+            {"a student renamed and recoloured in the sidebar",
+             [&] {
+                 const ZVRValue record =
+                     tovarin::rt::Element(tovarin::rt::Element(Get(First(kObjectSidebar), "list"), 1), 2);
+                 Set(record, "name", Text("Cyrille"));
+                 Set(record, "color", N(kGreen));
+                 frames(2);
+             }},
+            {"the clock ten days on", [&] { ClockAt(kStart + 10 * kDay); }},
+            {"the month names",
+             [&] {
+                 ZVRValue months = tovarin::rt::Global("month");
+                 tovarin::rt::SetElement(months, 2, Text("Mars"));
+                 tovarin::rt::SetGlobal("month", months);
+                 frames(2);
+             }},
+            {"the dark theme",
+             [&] {
+                 tovarin::rt::SetGlobal("dark_mode", B(true));
+                 apptest::Script(ktl_Script_sc_dark_mode);
+                 frames(2);
+             }},
+            {"a larger text size",
+             [&] {
+                 // The fonts' table holds row r's main font as font 2r.
+                 const int next = int(tovarin::rt::Number(tovarin::rt::Global("font_main"))) / 2 + 1;
+                 const ZVRValue larger = tovarin::rt::Element(tovarin::rt::Global("fonts"), next);
+                 tovarin::rt::SetGlobal("font_main", tovarin::rt::Element(larger, 0));
+                 tovarin::rt::SetGlobal("font_button_bold", tovarin::rt::Element(larger, 3));
+                 frames(2);
+             }},
+            {"narrower",
+             [&] {
+                 Set(scene.panel, "w", N(kPanelW / 2));
+                 frames(2);
+             }},
+        };
+        const auto fresh = [&] {
+            apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+            frames(1);
+            return Harness_Frame();
+        };
+        apptest::ExpectEachChangePaintedAgain(changes, fresh, "progress_kept_",
+                                              "the kept picture was not painted again");
+    });
+}
+
+// The clock's refresh (the controller's 15-second alarm) paints the
+// progress panel again only when what it paints from changed: a minute on
+// moves no marker by a pixel and keeps the picture; days on move the
+// markers, which the refresh shows where a paint from scratch puts them.
+TEST(ProgressKeptPicture, TheClocksRefreshPaintsThePanelOnlyWhenItChanged) {
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        MakeTwoTimelines(scene, frames);
+        Set(First(kObjectDashboard), "surface_scrollable_id", scene.panel);
+        const auto refresh = [&] {
+            tovarin::rt::RunScript(ktl_Object_ob_persistent_Alarm_6, tovarin::rt::InstanceOf(First(kObjectPersistent)));
+            frames(2);
+        };
+        const auto painted = [&](const ZVRValue& area) {
+            return !tovarin::rt::SameValueBits(area, Get(scene.panel, "area_drawn"));
+        };
+        PointerAt(scene.x + kPanelW / 2, scene.y + kPanelH + 40);
+        ASSERT_FALSE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+        ZVRValue area = Get(scene.panel, "area_drawn");
+        const HarnessFrame before = Harness_Frame();
+        ClockAt(kStart + kMinute);
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a minute on moved no marker, yet the panel was painted again";
+        EXPECT_TRUE(Harness_Frame().SamePixels(before));
+
+        ClockAt(kStart + 10 * kDay);
+        ASSERT_FALSE(painted(area)) << "nothing but the refresh paints the panel away from the pointer";
+        refresh();
+        EXPECT_TRUE(painted(area)) << "the refresh left the old picture";
+        const HarnessFrame after = Harness_Frame();
+        EXPECT_FALSE(after.SamePixels(before)) << "the markers moved";
+        area = Get(scene.panel, "area_drawn");
+        refresh();
+        EXPECT_FALSE(painted(area)) << "a second refresh paints the same picture again";
+        apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+        frames(1);
+        const HarnessFrame fresh = Harness_Frame();
+        fresh.SavePNG("progress_refresh");
+        EXPECT_TRUE(after.SamePixels(fresh)) << "the refreshed picture is not a paint from scratch";
+    });
 }
 
 }  // namespace
