@@ -19,6 +19,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/HoldRepeat.h"
@@ -209,7 +210,7 @@ void Wheel(CInstance* self, double lines) {
 void Box(CInstance* self, double x1, double y1, double x2, double y2, bool outline) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(outline)}, self);
 }
-void Colour(CInstance* self, const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}, self); }
+void Colour(CInstance* self, const ZVRValue& c) { SetDrawColour(c, self); }
 void Triangle(CInstance* self, double x1, double y1, double x2, double y2, double x3, double y3) {
     Call(g_Func_draw_triangle, {Num(x1), Num(y1), Num(x2), Num(y2), Num(x3), Num(y3), Bool(false)}, self);
 }
