@@ -136,6 +136,16 @@ void Align(double h, double v) {
 
 void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
 
+// The title as the header's own variable holds it: a text is drawn as it
+// is, with no copy made of it first.
+void DrawTitle(CInstance* self, double x, double y) {
+    const ZVRValue title = FieldOf(self, "days_title"_held);
+    if (KIND_OF(&title) == KIND_STRING)
+        Call(g_Func_draw_text, {Num(x), Num(y), title});
+    else
+        DrawText(x, y, TextOf(title));
+}
+
 // The hour axis of the day view: labels in the upper row, ticks in the lower.
 void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
     double start = 0, end = kHoursPerDay * kMinutesPerHour;
@@ -286,12 +296,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     CInstance* const lead = Lead(self);
     if (FlagField(self, "title_below"_held) && lead)
-        DrawText(std::floor(Read(self, "x"_held) + kTitleGap),
-                 std::floor(Read(lead, "y"_held) + Read(lead, "h"_held) / 2), TextOf(FieldOf(self, "days_title"_held)));
+        DrawTitle(self, std::floor(Read(self, "x"_held) + kTitleGap),
+                  std::floor(Read(lead, "y"_held) + Read(lead, "h"_held) / 2));
     else if (forward)
-        DrawText(std::floor(Read(forward, "x"_held) + Read(forward, "w"_held) + kTitleGap),
-                 std::floor(Read(forward, "y"_held) + Read(forward, "h"_held) / 2),
-                 TextOf(FieldOf(self, "days_title"_held)));
+        DrawTitle(self, std::floor(Read(forward, "x"_held) + Read(forward, "w"_held) + kTitleGap),
+                  std::floor(Read(forward, "y"_held) + Read(forward, "h"_held) / 2));
 
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
     SetTextValign(Num(kAlignTop));

@@ -14,6 +14,7 @@
 // next event (it would otherwise fail at every frame).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
@@ -59,7 +60,13 @@ constexpr Axis kHorizontal{"x",           "y",       "w",       "h",       "bar_
 
 const Axis& AxisOf(CInstance* self) { return FlagField(self, "vertical"_held) ? kVertical : kHorizontal; }
 
-double Mouse(CInstance* self, const char* name) { return Number(BuiltinVariable(name, self)); }
+// The pointer as the built-in variable of that name gives it; the two the
+// bars read every frame straight from the routine under both.
+double Mouse(CInstance* self, const char* name) {
+    if (std::strcmp(name, "mouse_x") == 0) return MouseXSeenBy(self);
+    if (std::strcmp(name, "mouse_y") == 0) return MouseYSeenBy(self);
+    return Number(BuiltinVariable(name, self));
+}
 
 // The host while it exists; otherwise the bar goes and null comes back.
 CInstance* HostOrGone(CInstance* self) {
@@ -224,7 +231,8 @@ void DrawVertical(CInstance* self) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     const double barY = NumberField(self, "bar_y"_held), barH = NumberField(self, "bar_h"_held);
     const double a = Number(Global("alpha_highlight"_held));
-    const double mx = Mouse(self, "mouse_x"), my = Mouse(self, "mouse_y");
+    const MousePoint pointer = MouseSeenBy(self);
+    const double mx = pointer.x, my = pointer.y;
     const bool dragging = FlagField(self, "dragging"_held), show = FlagField(self, "bar_show"_held);
     const bool onBar = Between(mx, x, x + w);
     const bool upHover = !dragging && onBar && Between(my, y, y + w);
