@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
@@ -17,6 +18,7 @@
 #include "app/daysview/HeaderControls.h"
 #include "app/daysview/KeptTexts.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -75,6 +77,15 @@ double AvailableWidth(CInstance* self, bool beside) {
     CInstance* const forward = Control(self, "forward_id"_held);
     const double forwardEnd = forward ? Read(forward, "x"_held) + Read(forward, "w"_held) : Read(self, "x"_held);
     return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));
+}
+
+// Whether the instance's variable is a text of exactly these letters.
+bool HoldsText(CInstance* self, const FieldName& name, const std::string& text) {
+    ZVRValue hold;
+    const ZVRValue& value = FieldInPlace(self, name, hold);
+    if (KIND_OF(&value) != KIND_STRING) return false;
+    const char* held = RValueStringText(&value);
+    return held && std::string_view(held) == text;
 }
 
 // The longest form that fits the width in the font (the last one when none
@@ -282,8 +293,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
         kept.run = g_variableNamesEpoch;
         kept.valid = true;
     }
-    Set(self, "days_title"_held, Text(kept.title));
-    Set(self, "title_below"_held, ZVRValue::Bool(kept.below));
+    // Asked every frame: a title already held as this text is left as it is
+    // (a new text of the same letters would be made and the old let go).
+    if (!HoldsText(self, "days_title"_held, kept.title)) Set(self, "days_title"_held, Text(kept.title));
+    SetFieldIfChanged(self, "title_below"_held, ZVRValue::Bool(kept.below));
     return result;
 }
 
