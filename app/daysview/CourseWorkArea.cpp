@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
@@ -131,8 +132,9 @@ std::vector<ZVRValue> Blocks() {
 
 void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
-    const ZVRValue surface = Field(me, "surface");
-    const double w = Get(me, "w"_held), h = Get(me, "h"_held);
+    // Read every frame: the area's own variables straight by their held names.
+    const ZVRValue surface = FieldOf(self, "surface"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (SurfaceExists(surface)) {
         if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
@@ -278,7 +280,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
         k.seal = ArrayStampSeal();
         kept[block] = std::move(k);
     });
-    if (!Truthy(Field(Me(self), "update"))) return result;
+    if (!FlagField(self, "update"_held)) return result;
     const std::vector<ZVRValue> blocks = Blocks();
     for (const ZVRValue& block : blocks) SetInstanceVariable(block, "update", ZVRValue::Bool(true));
     PaintBackdrop(self);
@@ -289,12 +291,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_73) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue me = Me(self);
-    const double x = Get(me, "x"_held), y = Get(me, "y"_held);
-    Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
-    Call(g_Func_draw_set_colour, {Global("accent"_held)});
-    Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w"_held)), Num(y)});
-    if (Get(FirstOf(kObjectDays), "days"_held) == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
-    Set(self, "update", ZVRValue::Bool(false));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)});
+    SetDrawColour(Global("accent"_held));
+    Call(g_Func_draw_line, {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y)});
+    if (Get(FirstOf(kObjectDays), "days"_held) == 1 && FlagField(self, "show_string"_held)) DrawSummary(self);
+    Set(self, "update"_held, ZVRValue::Bool(false));
     return result;
 }

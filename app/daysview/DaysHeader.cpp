@@ -8,14 +8,17 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
 #include "app/daysview/KeptTexts.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -31,26 +34,37 @@ constexpr double kHoursPerDay = 24;
 
 std::string Name(const char* table, int index) { return TextOf(Element(Global(table), index)); }
 
-double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w"_held) : 0; }
+// The header reads itself and its controls every frame: each instance is
+// found once and its variables read straight by their held names.
+double Read(CInstance* instance, const FieldName& name) { return instance ? NumberField(instance, name) : 0; }
+
+CInstance* Control(CInstance* self, const FieldName& name) { return InstanceOf(FieldOf(self, name)); }
+
+// The control the title's row leads with after the navigation: the day
+// view's "School" toggle, else the due-dates check box.
+CInstance* Lead(CInstance* self) {
+    return Control(self, Read(self, "days"_held) == 1 ? "toggle_school_id"_held : "only_due_dates_id"_held);
+}
+
+double WidthOrZero(CInstance* instance) { return Read(instance, "w"_held); }
 
 // The controls after the title stand beside it, or on a second header row
 // when the layout found no room for them there.
-bool ControlsBesideTitle(const ZVRValue& me) {
-    const ZVRValue lead = InstanceVariable(me, Get(me, "days"_held) == 1 ? "toggle_school_id" : "only_due_dates_id");
-    const ZVRValue forward = InstanceVariable(me, "forward_id");
-    if (!InstanceOf(lead) || !InstanceOf(forward)) return true;
-    return Get(lead, "y"_held) < Get(forward, "y"_held) + Get(forward, "h"_held);
+bool ControlsBesideTitle(CInstance* self) {
+    CInstance* const lead = Lead(self);
+    CInstance* const forward = Control(self, "forward_id"_held);
+    if (!lead || !forward) return true;
+    return Read(lead, "y"_held) < Read(forward, "y"_held) + Read(forward, "h"_held);
 }
 
 // What the controls after the title take: the check box, and in the day
 // view "Zoom:", both toggles and their gaps.
 double Reserved(CInstance* self) {
-    const ZVRValue me = Me(self);
-    double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
-    if (Get(me, "days"_held) == 1)
+    double reserved = WidthOrZero(Control(self, "only_due_dates_id"_held));
+    if (Read(self, "days"_held) == 1)
         reserved += KeptWidth(Global("font_button"_held), "Zoom:") + kZoomGap +
-                    WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
-                    WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
+                    WidthOrZero(Control(self, "toggle_school_id"_held)) +
+                    WidthOrZero(Control(self, "toggle_24_id"_held)) + kToggleGap;
     return reserved;
 }
 
@@ -58,13 +72,20 @@ double Reserved(CInstance* self) {
 // view picker, less what the controls right of the title need when they
 // stand beside it.
 double AvailableWidth(CInstance* self, bool beside) {
-    const ZVRValue me = Me(self);
-    const ZVRValue picker = FirstOf(kObjectViewPicker);
-    const double pickerX =
-        InstanceOf(picker) ? Get(picker, "x"_held) : Number(BuiltinVariable("room_width"_held, self));
-    const ZVRValue forward = InstanceVariable(me, "forward_id");
-    const double forwardEnd = InstanceOf(forward) ? Get(forward, "x"_held) + Get(forward, "w"_held) : Get(me, "x"_held);
+    CInstance* const picker = FirstInstance(kObjectViewPicker);
+    const double pickerX = picker ? Read(picker, "x"_held) : Number(BuiltinVariable("room_width"_held, self));
+    CInstance* const forward = Control(self, "forward_id"_held);
+    const double forwardEnd = forward ? Read(forward, "x"_held) + Read(forward, "w"_held) : Read(self, "x"_held);
     return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));
+}
+
+// Whether the instance's variable is a text of exactly these letters.
+bool HoldsText(CInstance* self, const FieldName& name, const std::string& text) {
+    ZVRValue hold;
+    const ZVRValue& value = FieldInPlace(self, name, hold);
+    if (KIND_OF(&value) != KIND_STRING) return false;
+    const char* held = RValueStringText(&value);
+    return held && std::string_view(held) == text;
 }
 
 // The longest form that fits the width in the font (the last one when none
@@ -120,11 +141,21 @@ KeptHeads& LastHeads() {
 }
 
 void Align(double h, double v) {
-    Call(g_Func_draw_set_halign, {Num(h)});
-    Call(g_Func_draw_set_valign, {Num(v)});
+    SetTextHalign(Num(h));
+    SetTextValign(Num(v));
 }
 
 void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
+
+// The title as the header's own variable holds it: a text is drawn as it
+// is, with no copy made of it first.
+void DrawTitle(CInstance* self, double x, double y) {
+    const ZVRValue title = FieldOf(self, "days_title"_held);
+    if (KIND_OF(&title) == KIND_STRING)
+        Call(g_Func_draw_text, {Num(x), Num(y), title});
+    else
+        DrawText(x, y, TextOf(title));
+}
 
 // The hour axis of the day view: labels in the upper row, ticks in the lower.
 void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
@@ -138,7 +169,7 @@ void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
         const double align = label.align == AxisAlign::Left    ? kAlignLeft
                              : label.align == AxisAlign::Right ? kAlignRight
                                                                : kAlignCentre;
-        Call(g_Func_draw_set_halign, {Num(align)});
+        SetTextHalign(Num(align));
         DrawText(x + label.x, y + h - 2 * rowHeight, HourLabel(label.hour));
         Call(g_Func_draw_line, {Num(x + label.x), Num(y + h - rowHeight), Num(x + label.x), Num(y + h)});
     }
@@ -146,7 +177,7 @@ void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
 
 // The week's column heads: weekday name above day number, centred per column.
 void DrawColumnHeads(double x, double y, double w, double h, double rowHeight, int days, double firstDay) {
-    Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+    SetTextHalign(Num(kAlignCentre));
     const double column = w / days;
     KeptHeads& kept = LastHeads();
     if (!kept.valid || kept.run != g_variableNamesEpoch || kept.days != days || kept.first != firstDay ||
@@ -235,14 +266,13 @@ std::string HourLabel(int hour) {
 // none does. The drawing font is the caller's again afterwards.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue me = Me(self);
     const ZVRValue font = Global("font_button_bold"_held);
-    const bool beside = ControlsBesideTitle(me);
-    const TitleInputs in{int(Get(me, "days"_held)),
-                         Get(me, "view_start_date"_held),
+    const bool beside = ControlsBesideTitle(self);
+    const TitleInputs in{int(Read(self, "days"_held)),
+                         Read(self, "view_start_date"_held),
                          beside,
                          AvailableWidth(self, beside),
-                         Get(me, "w"_held) - kTitleGap - Reserved(self),
+                         Read(self, "w"_held) - kTitleGap - Reserved(self),
                          Number(font, std::numeric_limits<double>::quiet_NaN())};
     KeptTitle& kept = LastTitle();
     if (!kept.valid || kept.run != g_variableNamesEpoch || !(kept.in == in) || !kept.names.Unchanged()) {
@@ -263,38 +293,39 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
         kept.run = g_variableNamesEpoch;
         kept.valid = true;
     }
-    Set(self, "days_title", Text(kept.title));
-    Set(self, "title_below", ZVRValue::Bool(kept.below));
+    // Asked every frame: a title already held as this text is left as it is
+    // (a new text of the same letters would be made and the old let go).
+    if (!HoldsText(self, "days_title"_held, kept.title)) Set(self, "days_title"_held, Text(kept.title));
+    SetFieldIfChanged(self, "title_below"_held, ZVRValue::Bool(kept.below));
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     (void)other, (void)argc, (void)args;
     Call(g_Func_event_user, {Num(0)}, self);
-    const ZVRValue me = Me(self);
-    const ZVRValue forward = InstanceVariable(me, "forward_id");
-    Call(g_Func_draw_set_colour, {Global("accent"_held)});
+    CInstance* const forward = Control(self, "forward_id"_held);
+    SetDrawColour(Global("accent"_held));
     Align(kAlignLeft, kAlignMiddle);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
-    const ZVRValue lead = InstanceVariable(me, Get(me, "days"_held) == 1 ? "toggle_school_id" : "only_due_dates_id");
-    if (Truthy(InstanceVariable(me, "title_below")) && InstanceOf(lead))
-        DrawText(std::floor(Get(me, "x"_held) + kTitleGap), std::floor(Get(lead, "y"_held) + Get(lead, "h"_held) / 2),
-                 TextOf(InstanceVariable(me, "days_title")));
-    else if (InstanceOf(forward))
-        DrawText(std::floor(Get(forward, "x"_held) + Get(forward, "w"_held) + kTitleGap),
-                 std::floor(Get(forward, "y"_held) + Get(forward, "h"_held) / 2),
-                 TextOf(InstanceVariable(me, "days_title")));
+    CInstance* const lead = Lead(self);
+    if (FlagField(self, "title_below"_held) && lead)
+        DrawTitle(self, std::floor(Read(self, "x"_held) + kTitleGap),
+                  std::floor(Read(lead, "y"_held) + Read(lead, "h"_held) / 2));
+    else if (forward)
+        DrawTitle(self, std::floor(Read(forward, "x"_held) + Read(forward, "w"_held) + kTitleGap),
+                  std::floor(Read(forward, "y"_held) + Read(forward, "h"_held) / 2));
 
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
-    Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-    const double x = Get(me, "x"_held), y = Get(me, "y"_held), w = Get(me, "w"_held), h = Get(me, "h"_held);
+    SetTextValign(Num(kAlignTop));
+    SetDrawColour(Global("primary_inverse"_held));
+    const double x = Read(self, "x"_held), y = Read(self, "y"_held);
+    const double w = Read(self, "w"_held), h = Read(self, "h"_held);
     const double row = GlobalNumber("event_height_max");
-    const int days = int(Get(me, "days"_held));
+    const int days = int(Read(self, "days"_held));
     if (days == 1)
         DrawHourAxis(x, y, w, h, row);
     else if (days > 1)
-        DrawColumnHeads(x, y, w, h, row, days, Get(me, "view_start_date"_held));
-    Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        DrawColumnHeads(x, y, w, h, row, days, Read(self, "view_start_date"_held));
+    SetTextHalign(Num(kAlignLeft));
     return result;
 }

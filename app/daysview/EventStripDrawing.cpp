@@ -17,6 +17,7 @@
 #include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
@@ -36,6 +37,9 @@ constexpr double kMarkerWidth = 2;
 constexpr int kSelectionFrame = 1;  // the frame's outlines at −1, 0 and +1
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
+
+// The strip's own variables, read every frame: straight by their held names.
+double Own(CInstance* self, const FieldName& name) { return NumberField(self, name); }
 
 // The school day, or the whole day when it does not end after it starts.
 struct SchoolDay {
@@ -121,8 +125,8 @@ double RowsHeight() {
 
 void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
-    const ZVRValue surface = Field(me, "surface");
-    const double w = Get(me, "w"_held), h = Get(me, "h"_held);
+    const ZVRValue surface = FieldOf(self, "surface"_held);
+    const double w = Own(self, "w"_held), h = Own(self, "h"_held);
     if (!SurfaceExists(surface)) {
         // A pixel too large, so the next frame resizes it and derives the scale.
         Set(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
@@ -213,31 +217,30 @@ void DrawCurrentTime(const ZVRValue& me) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_72) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue me = Me(self);
     const double rows = RowsHeight();
-    const double height = std::min(std::max(rows, Get(me, "h_min"_held)), Get(me, "h_max"_held));
-    if (height != Get(me, "h"_held)) {
+    const double height = std::min(std::max(rows, Own(self, "h_min"_held)), Own(self, "h_max"_held));
+    if (height != Own(self, "h"_held)) {
         Set(self, "h", Num(height));
         RunScript(ktl_Script_sc_rm_calendar_days_arrange_objects, self);
     }
-    const double h = Get(me, "h"_held);
+    const double h = Own(self, "h"_held);
     const double total = std::max(rows, h);
-    Set(self, "surface_total_h", Num(total));
-    const ZVRValue bar = Field(me, "scrollbar_id");
+    Set(self, "surface_total_h"_held, Num(total));
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     Put(bar, "h"_held, h);
-    Set(self, "draw_y_offset", Num(std::min(std::max(Get(me, "draw_y_offset"_held), h - total), 0.0)));
+    Set(self, "draw_y_offset"_held, Num(std::min(std::max(Own(self, "draw_y_offset"_held), h - total), 0.0)));
     if (CInstance* scroll = InstanceOf(bar)) Call(g_Func_event_user, {Num(0)}, scroll);
     KeepSurface(self);
-    if (Truthy(Field(me, "update"))) Repaint(self);
+    if (FlagField(self, "update"_held)) Repaint(self);
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const double x = Get(me, "x"_held), y = Get(me, "y"_held), w = Get(me, "w"_held), h = Get(me, "h"_held);
-    Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
-    Call(g_Func_draw_set_colour, {Global("accent"_held)});
+    const double x = Own(self, "x"_held), y = Own(self, "y"_held), w = Own(self, "w"_held), h = Own(self, "h"_held);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)});
+    SetDrawColour(Global("accent"_held));
     Call(g_Func_draw_line, {Num(x), Num(y + h), Num(x + w), Num(y + h)});
     const ZVRValue controller = FirstOf(kObjectDays);
     if (Get(controller, "days"_held) == 1) {
@@ -253,7 +256,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
         Call(g_Func_draw_set_font, {Global("font_main"_held)});
         if (GlobalNumber("today") - Get(controller, "view_start_date"_held) == 0) DrawCurrentTime(me);
     }
-    Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "update"_held, ZVRValue::Bool(false));
     return result;
 }
 

@@ -52,18 +52,20 @@ double Measure(const ZVRValue& font, const std::string& text) {
     return width;
 }
 
-constexpr const char* kNameTables[] = {"weekday", "weekday_3", "month", "month_3"};
+// Held names: the test runs every frame, and a global read by its text
+// finds the name's slot again at each read.
+const FieldName* const kNameTables[] = {&"weekday"_held, &"weekday_3"_held, &"month"_held, &"month_3"_held};
 
 }  // namespace
 
 void NameTables::Take() {
     seal_ = ArrayStampSeal();
-    for (size_t i = 0; i < kCount; ++i) arrays_[i] = ArrayIn(Global(kNameTables[i]));
+    for (size_t i = 0; i < kCount; ++i) arrays_[i] = ArrayIn(Global(*kNameTables[i]));
 }
 
 bool NameTables::Unchanged() const {
     for (size_t i = 0; i < kCount; ++i) {
-        const RefDynamicArrayOfRValue* now = ArrayIn(Global(kNameTables[i]));
+        const RefDynamicArrayOfRValue* now = ArrayIn(Global(*kNameTables[i]));
         if (now != arrays_[i] || !ArrayUnchangedSince(now, seal_)) return false;
     }
     return true;

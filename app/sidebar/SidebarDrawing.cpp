@@ -21,6 +21,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -45,14 +46,15 @@ double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
-void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
-void Alpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
+// The drawing state set straight: the sidebar sets it many times a frame.
+void Colour(CInstance* self, const ZVRValue& colour) { SetDrawColour(colour, self); }
+void Alpha(CInstance* self, double alpha) { SetDrawAlpha(Num(alpha), self); }
 void Fill(CInstance* self, double x1, double y1, double x2, double y2) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
 }
 void Align(CInstance* self, double h, double v) {
-    Call(g_Func_draw_set_halign, {Num(h)}, self);
-    Call(g_Func_draw_set_valign, {Num(v)}, self);
+    SetTextHalign(Num(h), self);
+    SetTextValign(Num(v), self);
 }
 void Line(CInstance* self, double x1, double y1, double x2, double y2) {
     Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);

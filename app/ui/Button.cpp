@@ -20,6 +20,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -339,12 +340,12 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, kHostSurface)}, self);
     SetFieldIfChanged(self, kDrawToSurfaceX, Num(host ? -NumberField(host, kHostX) : 0));
     SetFieldIfChanged(self, kDrawToSurfaceY, Num(host ? -NumberField(host, kHostY) : 0));
-    Call(g_Func_draw_set_alpha, {FieldOf(self, kAlpha)}, self);
+    SetDrawAlpha(FieldOf(self, kAlpha), self);
     Call(g_Func_draw_surface,
          {surface, Num(NumberField(self, kX) + NumberField(self, kDrawToSurfaceX)),
           Num(NumberField(self, kY) + NumberField(self, kDrawToSurfaceY))},
          self);
-    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    SetDrawAlpha(Num(1), self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
     return result;
 }

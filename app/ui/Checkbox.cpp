@@ -31,6 +31,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -405,7 +406,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     const double alpha = NumberField(self, "alpha"_held);
     const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
-    Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
+    SetDrawAlpha(Num(alpha), self);
     Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
     NoteDrawnIntoHost(self, host, surface, highlight);
 
@@ -416,7 +417,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + h), Num(top + h), ZVRValue::Bool(false)}, self);
         Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
     }
-    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    SetDrawAlpha(Num(1), self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
     return result;
 }

@@ -14,11 +14,13 @@
 // next event (it would otherwise fail at every frame).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/HoldRepeat.h"
@@ -58,7 +60,13 @@ constexpr Axis kHorizontal{"x",           "y",       "w",       "h",       "bar_
 
 const Axis& AxisOf(CInstance* self) { return FlagField(self, "vertical"_held) ? kVertical : kHorizontal; }
 
-double Mouse(CInstance* self, const char* name) { return Number(BuiltinVariable(name, self)); }
+// The pointer as the built-in variable of that name gives it; the two the
+// bars read every frame straight from the routine under both.
+double Mouse(CInstance* self, const char* name) {
+    if (std::strcmp(name, "mouse_x") == 0) return MouseXSeenBy(self);
+    if (std::strcmp(name, "mouse_y") == 0) return MouseYSeenBy(self);
+    return Number(BuiltinVariable(name, self));
+}
 
 // The host while it exists; otherwise the bar goes and null comes back.
 CInstance* HostOrGone(CInstance* self) {
@@ -209,7 +217,7 @@ void Wheel(CInstance* self, double lines) {
 void Box(CInstance* self, double x1, double y1, double x2, double y2, bool outline) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(outline)}, self);
 }
-void Colour(CInstance* self, const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}, self); }
+void Colour(CInstance* self, const ZVRValue& c) { SetDrawColour(c, self); }
 void Triangle(CInstance* self, double x1, double y1, double x2, double y2, double x3, double y3) {
     Call(g_Func_draw_triangle, {Num(x1), Num(y1), Num(x2), Num(y2), Num(x3), Num(y3), Bool(false)}, self);
 }
@@ -223,7 +231,8 @@ void DrawVertical(CInstance* self) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     const double barY = NumberField(self, "bar_y"_held), barH = NumberField(self, "bar_h"_held);
     const double a = Number(Global("alpha_highlight"_held));
-    const double mx = Mouse(self, "mouse_x"), my = Mouse(self, "mouse_y");
+    const MousePoint pointer = MouseSeenBy(self);
+    const double mx = pointer.x, my = pointer.y;
     const bool dragging = FlagField(self, "dragging"_held), show = FlagField(self, "bar_show"_held);
     const bool onBar = Between(mx, x, x + w);
     const bool upHover = !dragging && onBar && Between(my, y, y + w);

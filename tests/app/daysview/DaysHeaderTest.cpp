@@ -127,6 +127,28 @@ TEST(DaysTitle, TheTitleFollowsTheNamesTheDaysAndTheFontAtOnce) {
     EXPECT_FALSE(atLargerText.empty());
 }
 
+// The view keeps what it built while nothing it is built from changed; what
+// was written over the header's own variables meanwhile is still put right
+// on the next frame, whatever was written there.
+TEST(DaysTitle, AnOverwrittenTitleIsPutBackOnTheNextFrame) {
+    std::vector<std::string> titles;
+    std::vector<bool> below;
+    Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
+        const ZVRValue days = First(kDays);
+        frames(1);
+        for (const ZVRValue& written : {Text("Sep 7 - 1"), Text(""), N(3), Text("Sep 7 - 13 ")}) {
+            Set(days, "days_title", written);
+            Set(days, "title_below", B(true));
+            frames(1);
+            titles.push_back(TextOf(Get(days, "days_title")));
+            below.push_back(Truthy(Get(days, "title_below")));
+        }
+    });
+    EXPECT_EQ(titles, std::vector<std::string>(4, "Sep 7 - 13"));
+    EXPECT_EQ(below, std::vector<bool>(4, false));
+}
+
 std::vector<int> Hours(const std::vector<AxisLabel>& labels) {
     std::vector<int> hours;
     for (const AxisLabel& l : labels) hours.push_back(l.hour);
