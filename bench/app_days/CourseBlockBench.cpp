@@ -20,6 +20,9 @@
 #include "app/core/Calls.h"
 #include "app/days/CourseWorkBlockFrame.h"
 #include "bench/app_days/DaysBench.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCThread.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
@@ -104,6 +107,18 @@ void ProfilerControl(const char* word) {
     }
 }
 
+// Collects everything once, as a window that has rested a while has done.
+// A headless run makes the blocks with automatic collection off, so the
+// blocks' tens of thousands of objects (and, from the second run of a
+// benchmark on, the blocks the run before removed) would otherwise be
+// marked and promoted generation by generation, and the removed ones found
+// only by the oldest generation's collection, inside the timed frames: four
+// collections of them each run, which a resting window never pays.
+void SettleCollector() {
+    DoGenerationalGC(GC_NUM_GENERATIONS - 1);
+    if (g_UseMultithreadedGC) GC_ReclaimAll();
+}
+
 // How the timed frames reach OpenGL.
 enum class Drawing {
     // As a headless run draws: every frame's commands run.
@@ -129,6 +144,7 @@ void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kE
     // never for the collector's steps; the window collects every frame.
     const bool collecting = g_fDoGC;
     g_fDoGC = true;
+    SettleCollector();
     ProfilerControl("enable");
     for (auto _ : state) {
         if (repaint) SetInstanceVariable(area, "update", B(true));
