@@ -36,8 +36,10 @@ constexpr int32_t kTableGrowth = 500;
 // A value call of an entry for compiled calls passes its pointers in a block
 // of this many on the stack; a longer one takes the copying call.
 constexpr int kValueCallPointers = 16;
-// Arguments a call with values copies in a frame of fixed size.
-constexpr uint32_t kValueCallCopies = 8;
+// Arguments a call with values copies in a frame of fixed size: enough for
+// the drawing built-ins that take a sprite's whole placement (ten to sixteen
+// values), which a frame calls as often as the short ones.
+constexpr uint32_t kValueCallCopies = 16;
 
 std::unordered_map<std::string, int32_t>& the_functions_lookup() {
     static auto* lookup = new std::unordered_map<std::string, int32_t>();

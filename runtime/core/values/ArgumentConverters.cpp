@@ -160,7 +160,7 @@ void* ZVGetPtr(RValue* args, int i) {
     return nullptr;
 }
 
-bool ZVGetBool(RValue* args, int i) {
+bool ZVGetBoolGeneral(RValue* args, int i) {
     const RValue* a = &args[i];
     switch (a->kind & KIND_MASK) {
         case KIND_NUMBER:
@@ -184,7 +184,7 @@ bool ZVGetBool(RValue* args, int i) {
     }
 }
 
-const char* ZVGetString(RValue* args, int i) {
+const char* ZVGetStringGeneral(RValue* args, int i) {
     const RValue* a = &args[i];
     switch (a->kind & KIND_MASK) {
         case KIND_STRING:
@@ -265,7 +265,7 @@ int32_t ReadTypedId(const RValue* a, int i, uint32_t tag, bool quiet) {
 
 }  // namespace
 
-int32_t ZVGetRef(RValue* args, int i, uint32_t tag, int32_t count, void** table, bool skipCheck, bool quiet) {
+int32_t ZVGetRefGeneral(RValue* args, int i, uint32_t tag, int32_t count, void** table, bool skipCheck, bool quiet) {
     const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
     if (!skipCheck && (id < 0 || id >= count || (table != nullptr && table[id] == nullptr))) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1,
@@ -277,7 +277,7 @@ int32_t ZVGetRef(RValue* args, int i, uint32_t tag, int32_t count, void** table,
     return id;
 }
 
-int32_t ZVGetRef(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), bool skipCheck, bool quiet) {
+int32_t ZVGetRefGeneral(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), bool skipCheck, bool quiet) {
     const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
     if (!skipCheck && exists != nullptr && !exists(id)) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d", GetFunctionName(), i + 1, RefName(tag), id);

@@ -595,9 +595,10 @@ TEST(CallWithValues, EachRoutineSeesTheCallersValuesAndLeavesThemAsTheyWere) {
         const char* entry;
     };
     const Case cases[] = {
-        {inPlace, 0, "pointers"},   {inPlace, 3, "pointers"},   {inPlace, 16, "pointers"},
-        {inPlace, 17, "copies"},    {overwritten, 0, "copies"}, {overwritten, 3, "copies"},
-        {overwritten, 8, "copies"}, {overwritten, 9, "copies"}, {overwritten, 17, "copies"},
+        {inPlace, 0, "pointers"},    {inPlace, 3, "pointers"},   {inPlace, 16, "pointers"},
+        {inPlace, 17, "copies"},     {overwritten, 0, "copies"}, {overwritten, 3, "copies"},
+        {overwritten, 8, "copies"},  {overwritten, 9, "copies"}, {overwritten, 16, "copies"},
+        {overwritten, 17, "copies"},
     };
     ZVRValue text;
     ZVCreateString(&text, "shared");

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
@@ -68,6 +70,37 @@ TEST_F(Converters, PlainNumbersReadInlineAsTheGeneralConversionReadsThem) {
         const float f = ZVGetFloat(a, 0), fGeneral = ZVGetFloatGeneral(a, 0);
         EXPECT_EQ(std::memcmp(&f, &fGeneral, sizeof f), 0);
     }
+}
+
+// Truth values and texts read inline answer as the general readings do, at
+// the boolean's edges and for texts with and without a record.
+TEST_F(Converters, TruthAndTextReadInlineAsTheGeneralReadingsReadThem) {
+    const auto boolean = [](double v) {
+        RValue b = Kind(KIND_BOOL);
+        b.val = v;
+        return b;
+    };
+    const std::vector<std::function<RValue()>> values = {
+        [] { return Num(0); },           [] { return Num(-0.0); },     [] { return Num(0.5); },
+        [] { return Num(0.5000001); },   [] { return Num(-3); },       [] { return Num(NAN); },
+        [] { return Num(INFINITY); },    [&] { return boolean(0); },   [&] { return boolean(1); },
+        [&] { return boolean(0.25); },   [&] { return boolean(NAN); }, [] { return Str("text"); },
+        [] { return Str(""); },          [] { return Undef(); },       [] { return Kind(KIND_INT32, 3); },
+        [] { return Kind(KIND_STRING); }};
+    for (size_t n = 0; n < values.size(); ++n) {
+        SCOPED_TRACE("value " + std::to_string(n));
+        bool truth = false, truthGeneral = false;
+        const std::string truthError = ErrorOf([&] { truth = ZVGetBool(Args({values[n]()}), 0); });
+        const std::string truthGeneralError = ErrorOf([&] { truthGeneral = ZVGetBoolGeneral(Args({values[n]()}), 0); });
+        EXPECT_EQ(truthError, truthGeneralError);
+        EXPECT_EQ(truth, truthGeneral);
+        std::string text, textGeneral;
+        const std::string textError = ErrorOf([&] { text = ZVGetString(Args({values[n]()}), 0); });
+        const std::string textGeneralError = ErrorOf([&] { textGeneral = ZVGetStringGeneral(Args({values[n]()}), 0); });
+        EXPECT_EQ(textError, textGeneralError);
+        EXPECT_EQ(text, textGeneral);
+    }
+    NurseryReset();
 }
 
 TEST_F(Converters, MessagesNameTheBuiltInTheArgumentAndTheKind) {
@@ -176,6 +209,70 @@ TEST_F(Converters, TypedReferences) {
               "foo argument 1 invalid reference to (buffer) - requested 6");
     EXPECT_EQ(ErrorOf([&] { ZVGetRef(Args({Undef()}), 0, 0x08000001, exists, true, false); }),
               "foo argument 1 incorrect type (undefined) expecting a buffer");
+}
+
+// The reference read inline answers as the general reading does: the same id,
+// the same error and, once the error returns, the same fallback, for every kind
+// of value against every way of checking it.
+TEST_F(Converters, TypedReferencesReadInlineAsTheGeneralReadingReadsThem) {
+    constexpr uint32_t kMap = 0x02000002;
+    const auto ref = [](uint32_t tag, int32_t id) {
+        return Kind(KIND_REF, static_cast<int64_t>((uint64_t{tag} << 32) | static_cast<uint32_t>(id)));
+    };
+    RValue whole = Kind(KIND_INT32);
+    whole.v32 = 2;
+    RValue yes = Kind(KIND_BOOL);
+    yes.val = 1.0;
+    // Texts are made afresh for each reading: the arguments own what they hold.
+    const std::vector<std::function<RValue()>> values = {
+        [] { return Num(0); },        [] { return Num(2.9); },       [] { return Num(-0.5); },
+        [] { return Num(-1); },       [] { return Num(1); },         [] { return Num(3); },
+        [] { return Num(4); },        [] { return Num(3e9); },       [] { return Num(4294967298.0); },
+        [] { return Num(NAN); },      [&] { return ref(kMap, 2); },  [&] { return ref(kMap, 1); },
+        [&] { return ref(kMap, 7); }, [&] { return ref(kMap, -3); }, [&] { return ref(0x01000001, 2); },
+        [&] { return whole; },        [&] { return yes; },           [] { return Str("2"); },
+        [] { return Str("x"); },      [] { return Undef(); },        [] { return Kind(KIND_STRUCT); }};
+    void* table[4] = {&table, nullptr, &table, &table};
+    struct Check {
+        const char* name;
+        int32_t count;
+        void** table;
+        bool (*exists)(int32_t);
+        bool useExists;
+    };
+    const Check checks[] = {{"count", 4, nullptr, nullptr, false},
+                            {"count and table", 4, table, nullptr, false},
+                            {"no count", 0, nullptr, nullptr, false},
+                            {"exists", 0, nullptr, [](int32_t id) { return id == 2 || id == 3; }, true},
+                            {"no exists", 0, nullptr, nullptr, true}};
+    for (size_t n = 0; n < values.size(); ++n) {
+        for (const Check& c : checks) {
+            for (const bool skip : {false, true}) {
+                for (const bool quiet : {false, true}) {
+                    for (const int suppressed : {0, 1}) {
+                        SCOPED_TRACE("value " + std::to_string(n) + " " + c.name + (skip ? " skipped" : "") +
+                                     (quiet ? " quiet" : "") + (suppressed ? " suppressed" : ""));
+                        g_fSuppressErrors = suppressed;
+                        int32_t inlineId = -100, generalId = -100;
+                        const std::string inlineError = ErrorOf([&] {
+                            RValue* a = Args({values[n]()});
+                            inlineId = c.useExists ? ZVGetRef(a, 0, kMap, c.exists, skip, quiet)
+                                                   : ZVGetRef(a, 0, kMap, c.count, c.table, skip, quiet);
+                        });
+                        const std::string generalError = ErrorOf([&] {
+                            RValue* a = Args({values[n]()});
+                            generalId = c.useExists ? ZVGetRefGeneral(a, 0, kMap, c.exists, skip, quiet)
+                                                    : ZVGetRefGeneral(a, 0, kMap, c.count, c.table, skip, quiet);
+                        });
+                        g_fSuppressErrors = 0;
+                        Code_Error_Occured = 0;
+                        EXPECT_EQ(inlineError, generalError);
+                        EXPECT_EQ(inlineId, generalId);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ArgumentRelative, SetOnlyByOne) {
