@@ -1,7 +1,6 @@
 // The array holder.
 #include "runtime/core/gc/GCArrayThing.h"
 
-#include "runtime/core/gc/GCPrefetch.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCThread.h"
@@ -39,7 +38,6 @@ bool GCArrayThing::Mark4GC(uint32_t* map, int32_t numBits) {
         const RValue* items = m_pArray->m_items;
         const int32_t length = m_pArray->m_length;
         for (int32_t i = 0; i < length; ++i) {
-            if (i + kGCPrefetchAhead < length) GC_PrefetchReferent(&items[i + kGCPrefetchAhead]);
             AddGCRefRValue(&items[i]);
         }
     }

@@ -49,16 +49,13 @@ const ZVObjectBase* s_walkMembersOf = nullptr;
 ZVObjectBase* s_membersLeft = nullptr;
 
 // Queues the objects the entries [from, to) of a member table refer to. The
-// member's cell two distances ahead is asked for, and the object it refers
-// to one distance ahead (its cell has arrived by then).
+// member's cell two distances ahead is asked for.
 inline void QueueMembers(const StructVarsMap* vars, int32_t from, int32_t to) {
     const StructVarsMap::Element* elements = vars->m_elements;
     const int32_t size = vars->m_curSize;
     for (int32_t i = from; i < to; ++i) {
         if (i + 2 * kGCPrefetchAhead < size && elements[i + 2 * kGCPrefetchAhead].v)
             __builtin_prefetch(elements[i + 2 * kGCPrefetchAhead].v);
-        if (i + kGCPrefetchAhead < size && elements[i + kGCPrefetchAhead].hash != 0 && elements[i + kGCPrefetchAhead].v)
-            GC_PrefetchReferent(elements[i + kGCPrefetchAhead].v);
         const StructVarsMap::Element& e = elements[i];
         if (e.hash != 0 && e.v) AddGCRefRValue(e.v);
     }
@@ -975,7 +972,6 @@ __attribute__((noinline, aligned(64))) int32_t FreePlainDeadRun(int32_t g, int32
             // ones a few places further down are asked for now.
             const ptrdiff_t below = end - list;
             if (below >= 2 * kGCPrefetchAhead) GC_PrefetchObject(end[-2 * kGCPrefetchAhead]);
-            if (below >= kGCPrefetchAhead) ZVObjectBase::PrefetchVars(end[-kGCPrefetchAhead]);
             if (obj->m_className != name) [[unlikely]] {
                 if (ofName > 0) classRun.Add(name, ofName);
                 name = obj->m_className;
@@ -1194,16 +1190,13 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             }
         }
         // The listed objects were not read since they were made: the ones a
-        // few places further down the list are asked for now, and when they
-        // are torn down here, the maps of those half as far down.
+        // few places further down the list are asked for now, twice as far
+        // down when they are torn down here.
         if (s_sweep.next > 2 * kGCPrefetchAhead && tearDownHere)
             GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - 2 * kGCPrefetchAhead]);
         if (s_sweep.next > kGCPrefetchAhead) {
             ZVObjectBase* ahead = g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead];
-            if (tearDownHere)
-                ZVObjectBase::PrefetchVars(ahead);
-            else
-                GC_PrefetchObject(ahead);
+            if (!tearDownHere) GC_PrefetchObject(ahead);
         }
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
         int32_t units = 1;

@@ -3,6 +3,10 @@
 // fields. The objects of a large heap are scattered, so each of these reads
 // is a cache miss that would otherwise wait for the one before it; asking
 // for them a few members or entries ahead keeps several in flight at once.
+// Only a call of `__builtin_prefetch` written where it is wanted, or of the
+// routine below, is kept: an inline helper that reads memory and then asks
+// for lines is dropped by the compiler where it is called (it judges the
+// call to have no effect), so none is written here.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +25,4 @@ inline void GC_PrefetchObject(const ZVObjectBase* obj) {
     const char* p = reinterpret_cast<const char*>(obj);
     __builtin_prefetch(p);
     __builtin_prefetch(p + sizeof(ZVObjectBase) - 1);
-}
-
-// The object a value refers to (for an array, its record, which leads to
-// the holder), once the value itself is at hand.
-inline void GC_PrefetchReferent(const RValue* v) {
-    switch (KIND_OF(v)) {
-        case KIND_STRUCT:
-        case KIND_ACCESSOR:
-            if (v->pObj) GC_PrefetchObject(v->pObj);
-            break;
-        case KIND_ARRAY:
-            if (v->pRefArray) __builtin_prefetch(v->pRefArray);
-            break;
-        default:
-            break;
-    }
 }

@@ -227,11 +227,9 @@ void GCThreadProcessBatch() {
     const bool dropsHere = IsMainThread();
     int32_t inHold = 0;
     for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) {
-        // The batch is scattered over memory: its objects, then their maps, are asked for ahead.
+        // The batch is scattered over memory: its objects are asked for ahead.
         if (i + 2 * kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
             GC_PrefetchObject(g_pObjectsToGC[i + 2 * kGCPrefetchAhead]);
-        if (i + kGCPrefetchAhead < g_ObjectsToGCSizeSnapshot)
-            ZVObjectBase::PrefetchVars(g_pObjectsToGC[i + kGCPrefetchAhead]);
         ZVObjectBase* obj = g_pObjectsToGC[i];
         if (dropsHere && obj && ZVObjectBase::IsRecycledKind(obj->m_kind)) {
             if (inHold == 0) LOCK_RVALUE_MUTEX();

@@ -22,20 +22,6 @@
 
 namespace object_alloc {
 
-// A parked object was last touched a collection ago and is out of the
-// cache; so is the map it kept. Taking objects off a free list in turn, the
-// next one is asked for as this one goes (it was asked for one take earlier,
-// so its fields are at hand by now): its map's lines, and the object after it.
-// Each object and map then arrives while the one before is being filled.
-inline void PrefetchNextParked(const ZVObjectBase* next) {
-    ZVObjectBase::PrefetchVars(next);
-    if (const ZVObjectBase* after = next->m_pNext) {
-        // Its members may be inline: every line of it.
-        const char* p = reinterpret_cast<const char*>(after);
-        for (size_t line = 0; line < ZVObjectBase::kBlockWithRoom; line += 64) __builtin_prefetch(p + line);
-    }
-}
-
 // A plain object in a new block with room for inline members (the free list
 // of its kind is empty): out of line, as it is rare once a program runs.
 ZVObjectBase* NewObjectWithRoom(uint32_t numVars, int32_t initKind, int32_t kind);
@@ -53,14 +39,14 @@ struct ObjectDress {
 // The head of `kind`'s free list leaves it, emptied as a new object is
 // (`obj` is that head). Its variables are stamped as changed unless the
 // caller stamps them itself before anything can read them (`stamp` false).
+// The next parked object is not asked for ahead: a struct literal takes
+// what the last collector step parked, still in the cache, and asking for
+// it and the one after it made the literal slower.
 __attribute__((always_inline)) inline void UnparkHead(ZVObjectBase* obj, uint32_t numVars, int32_t initKind,
                                                       int32_t kind, bool stamp = true) {
     ZVObjectBase* next = obj->m_pNext;
     ZVObjectBase::ms_pFreeList[kind] = next;
-    if (next) {
-        next->m_pPrev = nullptr;
-        PrefetchNextParked(next);
-    }
+    if (next) next->m_pPrev = nullptr;
     if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
     // A reader that kept what a parked object held must see a new one.
     if (stamp) obj->m_zvvarsMap.NoteChange();

@@ -98,16 +98,6 @@ public:
     static RValue* GetDispose(ZVObjectBase* obj) { return obj->GetDispose(); }
     // Releases every variable; with `flag` a small map stays for the next use.
     static void FreeVars(ZVObjectBase* obj, bool flag, GCContext* context);
-    // Asks for the lines a release of the object's variables reads (its
-    // map with its first table and cells); the object itself must be at hand.
-    static void PrefetchVars(const ZVObjectBase* obj) {
-        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap.PeekMap());
-        if (map == nullptr) return;
-        __builtin_prefetch(map);
-        __builtin_prefetch(map + 64);
-        __builtin_prefetch(map + 128);
-        __builtin_prefetch(map + 192);
-    }
     // Only plain structs, accessor pairs and native properties are recycled
     // whole; an object of such a kind is always a plain ZVObjectBase, whose
     // release touches nothing but its own variables.
