@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/core/support/Console.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Surfaces.h"
@@ -242,11 +241,10 @@ bool GR_Texture_Exists(int id, bool acceptUnloaded, bool forceLoad, bool synchro
 RTexture* GR_Texture_Get(int id, bool acceptUnloaded, bool forceLoad, bool synchronous, bool viaGroup) {
     RTexture* t = InUse(id);
     if (!t) return nullptr;
+    // A loaded texture exists however it is asked for: the common case of
+    // every draw is answered without a second look-up of the slot.
+    if (Loaded(t)) return t;
     if (GR_Texture_Exists(id, acceptUnloaded, forceLoad, synchronous, viaGroup)) return t;
-    if (Loaded(t)) {
-        dbg_csol.Output("State error for texture %d\n", id);
-        return t;
-    }
     Texture* found = nullptr;
     const int sprite = s_placeholderSource ? s_placeholderSource() : -1;
     if (sprite >= 0 && sprite != id && GR_Texture_Exists(sprite, true, true, false, false)) {

@@ -3,12 +3,19 @@
 
 class CInstance;
 
-// The sprite table's playback settings of a sprite: its speed and the unit
-// of that speed (0 images per second, 1 images per game frame). The sprite
-// module installs the query; until then (null, or false for a sprite) a
-// sprite plays one image per game frame.
-using SpritePlaybackFn = bool (*)(int index, float* speed, int* unit);
-extern SpritePlaybackFn g_pSpritePlayback;
+// What the animation step needs of a sprite: its playback speed, the unit of
+// that speed (0 images per second, 1 images per game frame) and its image
+// count. One query per instance and frame answers all three.
+struct SSpriteAnimation {
+    float speed = 1.0f;
+    int unit = 1;
+    int images = 0;
+};
+
+// The sprite module installs the query; it answers false for an index that
+// names no sprite. Until it is installed no instance shows a sprite.
+using SpriteAnimationFn = bool (*)(int index, SSpriteAnimation* out);
+extern SpriteAnimationFn g_pSpriteAnimation;
 
 // Advances the instance's image by its image speed (scaled by its sprite's
 // own playback speed), wraps it at the sprite's image count, and runs the

@@ -25,11 +25,13 @@ bool Geometry(int index, int* width, int* height, int* xorigin, int* yorigin, in
     return true;
 }
 
-bool Playback(int index, float* speed, int* unit) {
+bool Animation(int index, SSpriteAnimation* out) {
     const CSprite* s = Sprite_Data(index);
     if (!s) return false;
-    *speed = s->m_playbackSpeed;
-    *unit = s->m_playbackSpeedType;
+    out->speed = s->m_playbackSpeed;
+    out->unit = s->m_playbackSpeedType;
+    const int images = _GetSpriteFrames(index);
+    out->images = images > 0 ? images : 0;
     return true;
 }
 
@@ -152,7 +154,7 @@ void CSprite::DrawSimple(CInstance* inst) const {
 void Sprite_Link() {
     g_pSpriteExists = Sprite_Exists;
     g_pSpriteGeometry = Geometry;
-    g_pSpritePlayback = Playback;
+    g_pSpriteAnimation = Animation;
     g_SpriteCollision.shape = Shape;
     g_SpriteCollision.scaledBox = ScaledBox;
     g_SpriteCollision.precisePoint = Point;

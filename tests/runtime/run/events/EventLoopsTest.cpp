@@ -192,18 +192,11 @@ TEST_F(EventsTest, AStepRemembersThePositionAndAdvancesTheImage) {
 // A sprite table of one sprite (index 0) with 4 images and a settable playback.
 float g_playbackSpeed = 1;
 int g_playbackUnit = 1;
-bool FakeSpriteExists(int index) { return index == 0; }
-bool FakeSpriteGeometry(int index, int* w, int* h, int* ox, int* oy, int* images) {
+bool FakeSpriteAnimation(int index, SSpriteAnimation* out) {
     if (index != 0) return false;
-    *w = *h = 8;
-    *ox = *oy = 0;
-    *images = 4;
-    return true;
-}
-bool FakeSpritePlayback(int index, float* speed, int* unit) {
-    if (index != 0) return false;
-    *speed = g_playbackSpeed;
-    *unit = g_playbackUnit;
+    out->speed = g_playbackSpeed;
+    out->unit = g_playbackUnit;
+    out->images = 4;
     return true;
 }
 
@@ -212,9 +205,7 @@ TEST_F(EventsTest, TheImageWrapsOncePerFrameAtTheSpritesImageCount) {
                        R"({"object": "ob"})"));
     CInstance* a = CInstance::Find(100001);
     ASSERT_TRUE(a);
-    g_pSpriteExists = FakeSpriteExists;
-    g_pSpriteGeometry = FakeSpriteGeometry;
-    g_pSpritePlayback = FakeSpritePlayback;
+    g_pSpriteAnimation = FakeSpriteAnimation;
     const double rate = g_GameTimer.GetFrameRate();
     g_GameTimer.SetFrameRate(60);
     struct Case {
@@ -245,10 +236,18 @@ TEST_F(EventsTest, TheImageWrapsOncePerFrameAtTheSpritesImageCount) {
         EXPECT_EQ(SelvesOf(EVENT_OTHER, OTHER_ANIMATION_END), c.ended ? std::vector<int>{100001} : std::vector<int>{})
             << c.index << " by " << c.speed;
     }
+    // An index the sprite table does not know shows nothing: the image only
+    // advances, by the instance's own speed, and never wraps.
+    a->i_spriteindex = 1;
+    a->i_imageindex = 3.5f;
+    a->i_imagespeed = 1;
+    g_playbackSpeed = 2;
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_FLOAT_EQ(a->i_imageindex, 4.5f);
+    EXPECT_TRUE(SelvesOf(EVENT_OTHER, OTHER_ANIMATION_END).empty());
     g_GameTimer.SetFrameRate(rate);
-    g_pSpriteExists = nullptr;
-    g_pSpriteGeometry = nullptr;
-    g_pSpritePlayback = nullptr;
+    g_pSpriteAnimation = nullptr;
 }
 
 }  // namespace
