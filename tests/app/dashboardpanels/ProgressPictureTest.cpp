@@ -13,6 +13,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/dashboardpanels/PanelPictureChanges.h"
 #include "tests/app/dashboardpanels/ProgressScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/RepaintChecks.h"
@@ -202,32 +203,15 @@ TEST(ProgressKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
                  tovarin::rt::SetGlobal("month", months);
                  frames(2);
              }},
-            {"the dark theme",
-             [&] {
-                 tovarin::rt::SetGlobal("dark_mode", B(true));
-                 apptest::Script(ktl_Script_sc_dark_mode);
-                 frames(2);
-             }},
-            {"a larger text size",
-             [&] {
-                 // The fonts' table holds row r's main font as font 2r.
-                 const int next = int(tovarin::rt::Number(tovarin::rt::Global("font_main"))) / 2 + 1;
-                 const ZVRValue larger = tovarin::rt::Element(tovarin::rt::Global("fonts"), next);
-                 tovarin::rt::SetGlobal("font_main", tovarin::rt::Element(larger, 0));
-                 tovarin::rt::SetGlobal("font_button_bold", tovarin::rt::Element(larger, 3));
-                 frames(2);
-             }},
+            {"the dark theme", [&] { apptest::SwitchToTheDarkTheme(frames); }},
+            {"a larger text size", [&] { apptest::UseTheNextTextSize(frames); }},
             {"narrower",
              [&] {
                  Set(scene.panel, "w", N(kPanelW / 2));
                  frames(2);
              }},
         };
-        const auto fresh = [&] {
-            apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
-            frames(1);
-            return Harness_Frame();
-        };
+        const auto fresh = [&] { return apptest::PaintedFromScratch(scene.panel, frames); };
         apptest::ExpectEachChangePaintedAgain(changes, fresh, "progress_kept_",
                                               "the kept picture was not painted again");
     });
