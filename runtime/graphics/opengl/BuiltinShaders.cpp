@@ -3,6 +3,7 @@
 // array through that program.
 #include "runtime/graphics/opengl/BuiltinShaders.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/VertexFormat.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
@@ -212,16 +214,28 @@ void main()
 
 namespace {
 
-// The attribute locations the last StartShaderBlock enabled.
-int s_EnabledAttribs[64];
-int s_NumEnabledAttribs = 0;
+// Attribute arrays by location (bit n for location n; OpenGL offers far
+// fewer than 64): those the device has on, and those the draw being set up
+// reads. Inside a scene the arrays a draw read stay on for the next draw,
+// which turns off only those it does not read: every draw still finds
+// exactly its own arrays on, each pointed by that draw. The scene's end (and
+// every draw outside a scene) turns them all off, so that anything else
+// drawing with OpenGL finds none on.
+uint64_t s_AttribsOn = 0;
+uint64_t s_AttribsWanted = 0;
 
 void EnableAttrib(int location) {
-    if (location < 0 || s_NumEnabledAttribs >= int(std::size(s_EnabledAttribs))) return;
-    for (int i = 0; i < s_NumEnabledAttribs; ++i)
-        if (s_EnabledAttribs[i] == location) return;
-    glEnableVertexAttribArray(GLuint(location));
-    s_EnabledAttribs[s_NumEnabledAttribs++] = location;
+    if (location >= 0 && location < 64) s_AttribsWanted |= uint64_t(1) << location;
+}
+
+// The device's arrays made those the draw reads.
+void SwitchToWantedAttribs() {
+    const uint64_t wanted = s_AttribsWanted;
+    for (uint64_t off = s_AttribsOn & ~wanted; off != 0; off &= off - 1)
+        glDisableVertexAttribArray(GLuint(std::countr_zero(off)));
+    for (uint64_t on = wanted & ~s_AttribsOn; on != 0; on &= on - 1)
+        glEnableVertexAttribArray(GLuint(std::countr_zero(on)));
+    s_AttribsOn = wanted;
 }
 
 bool HasUsageInfo(const GLSLShader* shader) { return shader->m_pAttribUsage && shader->m_pAttribUsageIndex; }
@@ -380,15 +394,18 @@ void InitShaderVariations(int* ids, const char* vertexBody, const char* fragment
 }
 
 void InitVertexBuilderResources() {
+    ForgetVertexArrays();
     InitShaderVariations(g_SVShaders, SV_VertexShader, SV_PixelShader, false);
     InitShaderVariations(g_SVNShaders, SVN_VertexShader, SVN_PixelShader, false);
     InitShaderVariations(g_SVNLitShaders, SVN_Lit_VertexShader, SVN_Lit_PixelShader, true);
     InitShaderVariations(g_SVSShaders, SVS_VertexShader, SVS_PixelShader, false);
 }
 
-void FreeVertexBuilderResources() {}
+// A context lost or made anew holds no array on.
+void FreeVertexBuilderResources() { ForgetVertexArrays(); }
 
 void DeleteVertexBuilderResources() {
+    ForgetVertexArrays();
     for (int& id : g_SVShaders) id = -1;
     for (int& id : g_SVNShaders) id = -1;
     for (int& id : g_SVNLitShaders) id = -1;
@@ -435,7 +452,7 @@ int LightGroupOf(int lightsInUse) {
 }
 
 GLSLShader* StartShaderBlock(int format) {
-    s_NumEnabledAttribs = 0;
+    s_AttribsWanted = 0;
     const bool custom = (format & VERTEX_FORMAT_ID_FLAG) != 0;
     const uint32_t mask = FormatElementMask(format);
     const VertexFormat* customFormat = custom ? GetVertexFormat(format) : nullptr;
@@ -473,7 +490,10 @@ GLSLShader* StartShaderBlock(int format) {
     if (lightsPerType > 0) SetLightingUniforms(shader, lightsPerType);
 
     if (custom && HasAttribTable(shader)) {
-        if (!customFormat) return shader;
+        if (!customFormat) {
+            SwitchToWantedAttribs();
+            return shader;
+        }
         if (HasUsageInfo(shader)) {
             for (uint32_t a = 0; a < shader->m_NumAttribs; ++a)
                 if (FindElement(customFormat, shader->m_pAttribUsage[a], shader->m_pAttribUsageIndex[a]) >= 0)
@@ -489,13 +509,20 @@ GLSLShader* StartShaderBlock(int format) {
         if (mask & 2) EnableAttrib(shader->m_ColourLoc);
         if (mask & 4) EnableAttrib(shader->m_TexCoordLoc);
     }
+    SwitchToWantedAttribs();
     return shader;
 }
 
 void EndShaderBlock() {
-    for (int i = 0; i < s_NumEnabledAttribs; ++i) glDisableVertexAttribArray(GLuint(s_EnabledAttribs[i]));
-    s_NumEnabledAttribs = 0;
+    if (!begin_end) TurnOffVertexArrays();
 }
+
+void TurnOffVertexArrays() {
+    s_AttribsWanted = 0;
+    SwitchToWantedAttribs();
+}
+
+void ForgetVertexArrays() { s_AttribsOn = s_AttribsWanted = 0; }
 
 void SetFogUniforms(GLSLShader* shader) {
     if (!shader) return;

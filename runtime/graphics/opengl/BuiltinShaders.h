@@ -42,11 +42,16 @@ void DeleteVertexBuilderResources();
 uint32_t FormatElementMask(int format);
 // The light group (0-3) of a count of lights in use.
 int LightGroupOf(int lightsInUse);
-// The program to draw a format with, its uniforms uploaded and its attribute
-// arrays enabled; null when nothing may be drawn.
+// The program to draw a format with, its uniforms uploaded and exactly the
+// attribute arrays it reads from the format on; null when nothing may be drawn.
 GLSLShader* StartShaderBlock(int format);
-// Disables the attribute arrays the last StartShaderBlock enabled.
+// Ends the draw: outside a scene its arrays are turned off; inside one they
+// stay on for the next draw (which turns off those it does not read).
 void EndShaderBlock();
+// Turns off every attribute array the draws left on (the scene's end).
+void TurnOffVertexArrays();
+// The context holds no array on any more (it was lost or made anew).
+void ForgetVertexArrays();
 void SetLightingUniforms(GLSLShader* shader, int lightsPerType);
 void SetFogUniforms(GLSLShader* shader);
 void SetAlphaTestUniforms(GLSLShader* shader);

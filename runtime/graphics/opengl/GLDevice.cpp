@@ -393,6 +393,9 @@ void SceneEnd() {
     if (g_GraphicsInitialised) {
         Flush();
         ResetVBuffers();
+        // What draws in OpenGL after the scene (the panels, the splash) finds
+        // no array of the scene's draws on.
+        TurnOffVertexArrays();
         glActiveTexture(GL_TEXTURE0);
         g_CurrActiveTexture = 0;
     }

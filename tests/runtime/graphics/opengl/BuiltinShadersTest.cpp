@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/VertexFormat.h"
+#include "runtime/graphics/opengl/GLCommandLog.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
 
@@ -351,6 +354,84 @@ TEST_F(BuiltinShaders, MatricesReachAProgramOnlyWhenTheyChanged) {
     Graphics::Flush();
     EXPECT_EQ(PixelAt(Pixels(), 550, 150), kRed);
     EXPECT_EQ(shader->m_MatrixSetID, g_MatrixSetID);
+}
+
+// Inside a scene the attribute arrays of a draw stay on for the next one:
+// each draw still finds on exactly the arrays its program reads from its
+// format, and the scene ends with none on, drawn straight or held by the
+// frame's log (where the frames repeat and are left out).
+TEST_F(BuiltinShaders, InASceneEachDrawFindsOnlyItsOwnArraysOnAndTheSceneEndsWithNone) {
+    struct Draw {
+        int format;
+        float x;
+        uint32_t colour;
+    };
+    const Draw draws[] = {{24, 10, kRed}, {16, 60, kGreen}, {36, 110, kBlue}, {16, 160, kWhite}, {24, 210, kGreen}};
+    auto arraysOn = [] {
+        uint32_t on = 0;
+        for (GLuint i = 0; i < 16; ++i) {
+            GLint enabled = 0;
+            glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            if (enabled) on |= 1u << i;
+        }
+        return on;
+    };
+    // The arrays the built-in program of a format reads.
+    auto readBy = [](int format) {
+        const int id = format == 16 ? g_SVSShaders[0] : format == 24 ? g_SVShaders[0] : g_SVNShaders[0];
+        const GLSLShader* s = Shader_Get(id);
+        uint32_t read = 0;
+        for (int location : {s->m_PositionLoc, s->m_ColourLoc, format != 16 ? s->m_TexCoordLoc : -1,
+                             format == 36 ? s->m_NormalLoc : -1})
+            if (location >= 0) read |= 1u << location;
+        return read;
+    };
+    auto quad = [](const Draw& d) {
+        const float x1 = d.x, x2 = d.x + 40, y1 = 10, y2 = 50;
+        const float c[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
+        if (d.format == 16) return Quad16(x1, y1, x2, y2, d.colour);
+        if (d.format == 36) return Quad36(x1, y1, x2, y2, 0, kFacing, d.colour);
+        auto* v = static_cast<Vertex24*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6));
+        ASSERT_NE(v, nullptr);
+        for (int i = 0; i < 6; ++i) v[i] = {c[i][0], c[i][1], 0, d.colour, 0.5f, 0.5f};
+    };
+    auto scene = [&](bool checkEachDraw) {
+        Graphics::SceneBegin();
+        Graphics::Clear(kBlack, 1, 0, CLEAR_TARGET);
+        for (const Draw& d : draws) {
+            quad(d);
+            Graphics::Flush();
+            if (checkEachDraw) {
+                EXPECT_EQ(arraysOn(), readBy(d.format)) << "format " << d.format << " at " << d.x;
+            }
+        }
+        Graphics::SceneEnd();
+    };
+    scene(true);
+    EXPECT_EQ(arraysOn(), 0u) << "the scene's end turns every array off";
+    const std::vector<uint8_t> straight = Pixels();
+    for (const Draw& d : draws) EXPECT_EQ(PixelAt(straight, int(d.x) + 20, 30), d.colour) << d.x;
+
+    // Held: every frame the same scene, the later ones left out.
+    GLCommandLog::SetEnabled(true);
+    const uint64_t leftOut = GLCommandLog::FramesReused();
+    for (int frame = 0; frame < 6; ++frame) {
+        GLCommandLog::BeginFrame();
+        scene(false);
+        GLCommandLog::EndFrame(true);
+    }
+    EXPECT_GT(GLCommandLog::FramesReused(), leftOut);
+    EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs());
+    GLCommandLog::SetEnabled(false);
+    GLCommandLog::ResetForTest();
+    EXPECT_EQ(arraysOn(), 0u);
+    EXPECT_EQ(Pixels(), straight);
+
+    // Outside a scene a draw turns its arrays off again.
+    Quad16(10, 60, 50, 100, kRed);
+    Graphics::Flush();
+    EXPECT_EQ(arraysOn(), 0u);
+    EXPECT_EQ(PixelAt(Pixels(), 30, 80), kRed);
 }
 
 // A texture made while another stage is the active one binds itself on that
