@@ -313,9 +313,21 @@ uint32_t g_unitsBound = 0;
 static_assert(kTrackedUnits <= 32);
 constexpr uint32_t kEveryTrackedUnit = kTrackedUnits == 32 ? ~0u : (uint32_t(1) << kTrackedUnits) - 1;
 
+// How many tracked units hold each texture of the first names (a draw into a
+// surface asks it of the surface's texture); the others are looked for unit
+// by unit.
+std::vector<uint8_t> g_unitsHoldingTexture;
+
+void CountUnitHolding(GLuint texture, int change) {
+    if (texture == 0 || texture >= kTabledNames) return;
+    if (g_unitsHoldingTexture.size() <= texture) g_unitsHoldingTexture.resize(size_t(texture) + 1, 0);
+    g_unitsHoldingTexture[texture] = uint8_t(g_unitsHoldingTexture[texture] + change);
+}
+
 bool AnyBound(GLuint texture) {
     if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
     if (texture == 0) return g_unitsBound != kEveryTrackedUnit;
+    if (texture < kTabledNames) return texture < g_unitsHoldingTexture.size() && g_unitsHoldingTexture[texture] != 0;
     for (uint32_t units = g_unitsBound; units != 0; units &= units - 1)
         if (g_bound2D[std::countr_zero(units)] == texture) return true;
     return false;
@@ -328,6 +340,8 @@ bool IsDepthStencilTexture(GLuint texture) {
 }
 
 void NoteUnitBinding(unsigned unit, GLuint texture) {
+    CountUnitHolding(g_bound2D[unit], -1);
+    CountUnitHolding(texture, 1);
     g_bound2D[unit] = texture;
     const uint32_t bit = uint32_t(1) << unit;
     if (texture != 0)
@@ -661,6 +675,8 @@ bool ShownStartsAsItDid() {
 
 void NoteWritten() {
     const GLuint name = g_state.framebuffer;
+    // Most writes go to the target the last one went to.
+    if (!g_framebuffersWritten.empty() && g_framebuffersWritten.back() == name) return;
     if (std::find(g_framebuffersWritten.begin(), g_framebuffersWritten.end(), name) == g_framebuffersWritten.end())
         g_framebuffersWritten.push_back(name);
 }
@@ -991,6 +1007,7 @@ void ResetForTest() {
     g_depthStencilUses.clear();
     g_depthStencilUsesPastTable.clear();
     std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
+    g_unitsHoldingTexture.clear();
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
     g_unitsHoldingDepthStencil = 0;
