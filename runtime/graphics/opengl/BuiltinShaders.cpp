@@ -228,6 +228,22 @@ void EnableAttrib(int location) {
     if (location >= 0 && location < 64) s_AttribsWanted |= uint64_t(1) << location;
 }
 
+// Where the arrays of the scene's last built-in draw of client vertices
+// point, so that the next one of the same program and format may read its
+// vertices through them: in a held run, the offset of the copy they point at
+// (the next copy goes a whole number of vertices past it, and the draw starts
+// that many vertices on); otherwise the client memory itself (the batch
+// fills the same memory each time). Any other draw, and the scene's end,
+// forgets it.
+struct PointedVertices {
+    const GLSLShader* shader = nullptr;  // null: nothing kept
+    int format = 0;
+    uint64_t run = 0;  // the held run of the copy, 0 for client memory
+    size_t from = 0;
+    const void* data = nullptr;
+};
+PointedVertices s_Pointed;
+
 // The device's arrays made those the draw reads.
 void SwitchToWantedAttribs() {
     const uint64_t wanted = s_AttribsWanted;
@@ -520,9 +536,13 @@ void EndShaderBlock() {
 void TurnOffVertexArrays() {
     s_AttribsWanted = 0;
     SwitchToWantedAttribs();
+    s_Pointed = PointedVertices();
 }
 
-void ForgetVertexArrays() { s_AttribsOn = s_AttribsWanted = 0; }
+void ForgetVertexArrays() {
+    s_AttribsOn = s_AttribsWanted = 0;
+    s_Pointed = PointedVertices();
+}
 
 void SetFogUniforms(GLSLShader* shader) {
     if (!shader) return;
@@ -600,9 +620,39 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // With a buffer object bound, data is an offset into it. Client vertices
     // are copied while the frame is held: the batch is refilled before the
     // held draw runs.
-    const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
-    const void* kept = GLCommandLog::KeepClientArray(data, bytes);
-    SetAttributePointers(shader, format, kept);
+    const int stride = GetVertexSize(format);
+    const size_t bytes = size_t(first + count) * size_t(stride);
+    // Inside a scene a built-in program reads client vertices through the
+    // pointers the last such draw of its format set, when its vertices can
+    // lie a whole number of vertices past theirs: the vertices it reads are
+    // the same, and it sets no pointer. Only the scene's own draws touch the
+    // pointers until it ends.
+    const void* pointed = nullptr;
+    size_t strides = 0;
+    const PointedVertices& p = s_Pointed;
+    if (begin_end && !userShader && data && p.shader == shader && p.format == format) {
+        const uint64_t run = GLCommandLog::HeldRun();
+        if (run != 0 && p.run == run) {
+            if (GLCommandLog::KeepClientArrayPast(data, bytes, p.from, size_t(stride), &strides))
+                pointed = GLCommandLog::ArenaPointer(p.from);
+        } else if (run == 0 && p.run == 0 && p.data == data) {
+            pointed = data;
+        }
+    }
+    if (!pointed) {
+        pointed = GLCommandLog::KeepClientArray(data, bytes);
+        SetAttributePointers(shader, format, pointed);
+        s_Pointed = PointedVertices();
+        const uint64_t run = GLCommandLog::HeldRun();
+        size_t from = 0;
+        if (begin_end && !userShader && data && (run == 0 || GLCommandLog::ArenaOffset(pointed, &from))) {
+            s_Pointed.shader = shader;
+            s_Pointed.format = format;
+            s_Pointed.run = run;
+            s_Pointed.from = from;
+            s_Pointed.data = pointed;
+        }
+    }
     RebindStaleStages(shader);
     const bool biased = shader->m_MatricesLoc != -1 && moved;
     if (biased) {
@@ -623,9 +673,9 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // native layout) through the world-view-projection matrix alone, so the
     // frame's log can tell where the draw lands.
     if (!userShader && (format & VERTEX_FORMAT_ID_FLAG) == 0)
-        GLCommandLog::NoteDrawPositions(kept, GetVertexSize(format),
+        GLCommandLog::NoteDrawPositions(pointed, stride,
                                         Graphics::GetMatrixPtr(MATRIX_VIEW) + 16 * MATRIX_WORLD_VIEW_PROJECTION);
-    glDrawArrays(glMode, first, count);
+    glDrawArrays(glMode, first + GLint(strides), count);
     // The user shader keeps the matrices it was given for the draws that follow.
     if (biased && userShader)
         glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, Graphics::GetMatrixPtr(MATRIX_VIEW));

@@ -145,6 +145,9 @@ uint64_t g_windowDrawnInABox = 0;
 // g_state).
 uint32_t g_attribsOn = 0;
 
+// Counts the runs of held commands (HeldRun).
+uint64_t g_heldRun = 0;
+
 // The positions noted for the next vertex-array draw.
 struct NotedPositions {
     float matrix[16];
@@ -824,6 +827,7 @@ void BeginFrame() {
     g_surfaceClear = PendingColourClear();
     g_owedNow = g_owed;
     g_frameClears.clear();
+    ++g_heldRun;
     g_Recording = true;
 }
 
@@ -1061,6 +1065,20 @@ const void* KeepClientArray(const void* data, size_t bytes) {
     // A batch's vertices mostly fill whole alignment steps: no gap to zero.
     if (gap != 0) std::memset(at, 0, gap);
     std::memcpy(at + gap, data, bytes);
+    return at + gap;
+}
+
+uint64_t HeldRun() { return g_Recording ? g_heldRun : 0; }
+
+const void* KeepClientArrayPast(const void* data, size_t bytes, size_t from, size_t stride, size_t* strides) {
+    Bytes& v = g_frame.vertices;
+    if (!g_Recording || !data || g_state.arrayBuffer != 0 || stride == 0 || from > v.size()) return nullptr;
+    const size_t gap = (stride - (v.size() - from) % stride) % stride;
+    const size_t start = v.size() + gap;
+    uint8_t* at = v.Grow(gap + bytes);
+    if (gap != 0) std::memset(at, 0, gap);
+    std::memcpy(at + gap, data, bytes);
+    *strides = (start - from) / stride;
     return at + gap;
 }
 

@@ -210,6 +210,16 @@ void Outside();
 // Client vertex memory a draw reads: copied into the frame's own memory while
 // recording (its bytes become part of the frame), else returned as it is.
 const void* KeepClientArray(const void* data, size_t bytes);
+// While recording, the run of held commands now recorded (a new one at each
+// frame's start: an offset into one run's copied vertices means nothing in
+// another); 0 while nothing is held.
+uint64_t HeldRun();
+// KeepClientArray placing the copy a whole number of `stride` bytes past
+// the byte `from` of the run's copied vertices (the gap zeroed), that number
+// in *strides: a draw whose attribute arrays point at `from` reads it as
+// vertices from *strides on. Null, with nothing kept, while not recording,
+// with a buffer object bound, or for a `from` past the run's vertices.
+const void* KeepClientArrayPast(const void* data, size_t bytes, size_t from, size_t stride, size_t* strides);
 // A pointer the held vertex-attribute call may keep: true with its offset in
 // the frame's copied vertex memory.
 bool ArenaOffset(const void* pointer, size_t* offset);

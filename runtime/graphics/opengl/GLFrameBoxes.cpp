@@ -147,6 +147,14 @@ bool SameDraw(const Frame& a, const DrawRead& x, const Frame& b, const DrawRead&
     return true;
 }
 
+// Every array the draw reads points into its frame's copied vertices.
+bool ReadsOnlyCopies(const DrawRead& d) {
+    if (d.enabled == 0) return false;
+    for (unsigned i = 0; i < kAttribsFollowed; ++i)
+        if ((d.enabled & (uint32_t(1) << i)) != 0 && !d.reads[i].pointer.inFrame) return false;
+    return true;
+}
+
 enum class Match : uint8_t { Equal, DrawChanged, Differs };
 
 // Record i of the shown frame against record j of this one: equal in all
@@ -163,10 +171,17 @@ Match CompareRecords(const Frame& fo, const Walked& o, size_t i, const Frame& fn
         return SamePointer(x, y) ? Match::Equal : Match::Differs;
     }
     const bool sameArgs = std::memcmp(a.args, b.args, a.size) == 0;
-    if (a.replay == &GLLoggedCall<&::glDrawArrays>::Replay)
-        return sameArgs && SameDraw(fo, o.draws[size_t(o.draw[i])], fn, n.draws[size_t(n.draw[j])])
-                   ? Match::Equal
-                   : Match::DrawChanged;
+    if (a.replay == &GLLoggedCall<&::glDrawArrays>::Replay) {
+        const DrawRead& x = o.draws[size_t(o.draw[i])];
+        const DrawRead& y = n.draws[size_t(n.draw[j])];
+        // The first vertex counts only through what it reads: a draw that
+        // reads the same copied vertices from further into its frame's
+        // vertices draws the same.
+        const bool sameCall =
+            sameArgs || (ArgAt<GLenum>(a, 0) == ArgAt<GLenum>(b, 0) && ArgAt<GLsizei>(a, 8) == ArgAt<GLsizei>(b, 8) &&
+                         ReadsOnlyCopies(x) && ReadsOnlyCopies(y));
+        return sameCall && SameDraw(fo, x, fn, y) ? Match::Equal : Match::DrawChanged;
+    }
     return sameArgs ? Match::Equal : Match::Differs;
 }
 

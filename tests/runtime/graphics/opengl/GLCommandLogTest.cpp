@@ -1197,6 +1197,7 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         // holds it and lets it go before the drawing.
         int boundOnUnit = 0;
         bool letGo = false;
+        bool scene = false;  // the frame drawn as a scene (begun and ended)
     };
     void BindOnUnit(int unit, GLuint texture) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -1204,6 +1205,16 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         glActiveTexture(GL_TEXTURE0);
     }
     void DrawFrame(const Look& l) {
+        if (l.scene) {
+            Graphics::SceneBegin();
+            DrawFrame({[&] {
+                Look inside = l;
+                inside.scene = false;
+                return inside;
+            }()});
+            Graphics::SceneEnd();
+            return;
+        }
         if (l.sampled >= 0) {
             ZVKTL_surface_set_target_ext(0, m_surface, -1);
             GR_Draw_Clear(kBlack | uint32_t(l.sampled));
@@ -1378,6 +1389,53 @@ TEST_F(CommandLogBoxTest, AChangedDrawIsRedrawnInItsBoxWithThePixelsOfTheWholeFr
             EXPECT_LT(box[2] * box[3], kWidth * kHeight / 4) << "the box is the change's, not the surface's";
         }
         GLCommandLog::SetEnabled(false);
+    }
+}
+
+// Inside a scene a draw reads its vertices through the arrays the draw
+// before it pointed, further on in the frame's vertices; a frame whose
+// change moves the later draws' vertices along is still drawn in the box of
+// the changed draws alone, with the pixels of drawing it straight.
+TEST_F(CommandLogBoxTest, InASceneDrawsReadingTheSameVerticesFurtherOnAreUnchanged) {
+    struct Case {
+        const char* what;
+        Look before, after;
+    };
+    const Look on{}, off{.caret = false};
+    const std::vector<Case> cases = {
+        {"the caret goes", on, off},
+        {"the caret comes back", off, on},
+        {"a moved draw", on, {.caretX = 300}},
+        {"far draws around the caret", {.around = true}, {.caret = false, .around = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int boxes[2][4] = {};
+        uint64_t leftOut[2] = {};
+        for (const bool scene : {false, true}) {
+            Look before = c.before, after = c.after;
+            before.scene = after.scene = scene;
+            GLCommandLog::SetEnabled(false);
+            ClearSurface();
+            DrawFrame(before);
+            DrawFrame(after);
+            const auto straight = Pixels();
+
+            ClearSurface();
+            GLCommandLog::SetEnabled(true);
+            for (int i = 0; i < 4; ++i) HeldFrame(before);
+            const uint64_t boxed = GLCommandLog::FramesDrawnInABox();
+            const uint64_t left = GLCommandLog::DrawsLeftOutOfBoxes();
+            EXPECT_TRUE(HeldFrame(after));
+            EXPECT_EQ(GLCommandLog::FramesDrawnInABox() - boxed, 1u) << (scene ? "in a scene" : "outside one");
+            leftOut[scene] = GLCommandLog::DrawsLeftOutOfBoxes() - left;
+            GLCommandLog::LastBox(boxes[scene]);
+            EXPECT_EQ(Pixels(), straight);
+            EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs());
+            GLCommandLog::SetEnabled(false);
+        }
+        EXPECT_EQ(std::vector<int>(boxes[1], boxes[1] + 4), std::vector<int>(boxes[0], boxes[0] + 4));
+        EXPECT_EQ(leftOut[1], leftOut[0]);
     }
 }
 
