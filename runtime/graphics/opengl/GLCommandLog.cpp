@@ -319,18 +319,18 @@ constexpr uint32_t kEveryTrackedUnit = kTrackedUnits == 32 ? ~0u : (uint32_t(1) 
 // How many tracked units hold each texture of the first names (a draw into a
 // surface asks it of the surface's texture); the others are looked for unit
 // by unit.
-std::vector<uint8_t> g_unitsHoldingTexture;
+constexpr GLuint kCountedNames = 4096;
+uint8_t g_unitsHoldingTexture[kCountedNames] = {};
 
 void CountUnitHolding(GLuint texture, int change) {
-    if (texture == 0 || texture >= kTabledNames) return;
-    if (g_unitsHoldingTexture.size() <= texture) g_unitsHoldingTexture.resize(size_t(texture) + 1, 0);
-    g_unitsHoldingTexture[texture] = uint8_t(g_unitsHoldingTexture[texture] + change);
+    if (texture != 0 && texture < kCountedNames)
+        g_unitsHoldingTexture[texture] = uint8_t(g_unitsHoldingTexture[texture] + change);
 }
 
 bool AnyBound(GLuint texture) {
     if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
     if (texture == 0) return g_unitsBound != kEveryTrackedUnit;
-    if (texture < kTabledNames) return texture < g_unitsHoldingTexture.size() && g_unitsHoldingTexture[texture] != 0;
+    if (texture < kCountedNames) return g_unitsHoldingTexture[texture] != 0;
     for (uint32_t units = g_unitsBound; units != 0; units &= units - 1)
         if (g_bound2D[std::countr_zero(units)] == texture) return true;
     return false;
@@ -1011,7 +1011,7 @@ void ResetForTest() {
     g_depthStencilUses.clear();
     g_depthStencilUsesPastTable.clear();
     std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
-    g_unitsHoldingTexture.clear();
+    std::fill(std::begin(g_unitsHoldingTexture), std::end(g_unitsHoldingTexture), uint8_t(0));
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
     g_unitsHoldingDepthStencil = 0;
