@@ -67,23 +67,21 @@ void RenderStateManager::Flush() {
         }
         m_OutOfStep = 0;
     }
-    if (m_RenderStateDirty != 0) {
-        for (int n = 0; n < kRenderStateCount; ++n) {
-            if (m_RenderStateDirty & (uint64_t(1) << n)) {
-                Graphics::SetRenderState(n, m_PendingRenderStates[n]);
-                m_RenderStates[n] = m_PendingRenderStates[n];
-            }
-        }
-        m_RenderStateDirty = 0;
+    // Only the dirty bits are visited, lowest first.
+    for (uint64_t dirty = m_RenderStateDirty & kAllRenderBits; dirty != 0; dirty &= dirty - 1) {
+        const int n = std::countr_zero(dirty);
+        Graphics::SetRenderState(n, m_PendingRenderStates[n]);
+        m_RenderStates[n] = m_PendingRenderStates[n];
     }
-    if ((m_SamplerStateDirty[0] | m_SamplerStateDirty[1]) != 0) {
-        for (int i = 0; i < kSamplerIndexCount; ++i) {
-            if (m_SamplerStateDirty[i >> 6] & (uint64_t(1) << (i & 63))) {
-                Graphics::SetSamplerState(i / kSamplerStateCount, i % kSamplerStateCount, m_PendingSamplerStates[i]);
-                m_SamplerStates[i] = m_PendingSamplerStates[i];
-            }
+    m_RenderStateDirty = 0;
+    for (int word = 0; word < 2; ++word) {
+        const uint64_t held = word == 0 ? ~uint64_t(0) : kAllSamplerBitsHigh;
+        for (uint64_t dirty = m_SamplerStateDirty[word] & held; dirty != 0; dirty &= dirty - 1) {
+            const int i = word * 64 + std::countr_zero(dirty);
+            Graphics::SetSamplerState(i / kSamplerStateCount, i % kSamplerStateCount, m_PendingSamplerStates[i]);
+            m_SamplerStates[i] = m_PendingSamplerStates[i];
         }
-        m_SamplerStateDirty[0] = m_SamplerStateDirty[1] = 0;
+        m_SamplerStateDirty[word] = 0;
     }
     m_AnyDirty = 0;
 }
