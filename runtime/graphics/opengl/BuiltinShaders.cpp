@@ -247,6 +247,7 @@ PointedVertices s_Pointed;
 // The device's arrays made those the draw reads.
 void SwitchToWantedAttribs() {
     const uint64_t wanted = s_AttribsWanted;
+    if (wanted == s_AttribsOn) return;
     for (uint64_t off = s_AttribsOn & ~wanted; off != 0; off &= off - 1)
         glDisableVertexAttribArray(GLuint(std::countr_zero(off)));
     for (uint64_t on = wanted & ~s_AttribsOn; on != 0; on &= on - 1)
