@@ -126,8 +126,8 @@ void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
         g_LastVertexFormat = format;
         g_LastVertexSize = size;
         g_maxSrcVerts = int(g_sizeSrcVerts / uint32_t(size));
-        // Mended: the batch that ran out of room (the flush test, with its
-        // margin of 3) is anticipated. The Part's "c + n > g_maxSrcVerts" left a
+        // A batch that ran out of room (the flush test, with its margin of 3)
+        // is anticipated: testing "c + n > g_maxSrcVerts" alone would leave a
         // batch cut in (max - 3, max] unanticipated, and the memory stuck.
         extra = c + n > g_maxSrcVerts - 3 ? c : 0;
         if (extra + n >= kMaxDynamicVertexCount + 1) extra = 0;
