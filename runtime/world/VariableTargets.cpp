@@ -257,7 +257,7 @@ namespace {
         o->m_zvvarsMap, slot,
         [&](const RValue* cell) __attribute__((always_inline)) {
             const uint64_t flagsAndKind = Variable_FlagsAndKind(cell);
-            if (Variable_ReadCopiesBitsTestingEach(result, flagsAndKind)) [[likely]] {
+            if (Variable_ReadCopiesBitsTestingEach(result, cell)) [[likely]] {
                 Variable_CopyBits(result, cell, flagsAndKind);
                 return true;
             }
@@ -353,7 +353,7 @@ bool ZVKTL_ErrCheck_Variable_GetValue(const ZVRValue& target, int slot, int arra
             // The room's and the map's cells are the object's own to write.
             RValue* own = const_cast<RValue*>(cell);
             const uint64_t flagsAndKind = Variable_FlagsAndKind(value);
-            if (own == value || !Variable_OverwritesWholeTestingEach(own, flagsAndKind)) return general();
+            if (own == value || !Variable_OverwritesWholeTestingEach(own, value)) return general();
             Variable_CopyBits(own, value, flagsAndKind);
             return true;
         },

@@ -138,15 +138,15 @@ constexpr bool Variable_KindIn(uint32_t mask, uint32_t kind) { return ((mask >> 
 // Variable_ReadCopiesBits and Variable_OverwritesWhole (but for its test of
 // the cell against the value, left to the caller) as two single-bit tests
 // each, which cost fewer instructions than shifting both bits and or-ing
-// them. The kind of what is copied comes from its flags-and-kind word, which
-// the copy then stores.
-inline bool Variable_ReadCopiesBitsTestingEach(const RValue* result, uint64_t cellFlagsAndKind) {
-    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED), Variable_KindOfFlagsAndKind(cellFlagsAndKind)) &&
+// them. The kind of what is copied is read on its own, beside the
+// flags-and-kind word the copy then stores: a load of its own costs less
+// than taking the kind out of that word.
+inline bool Variable_ReadCopiesBitsTestingEach(const RValue* result, const RValue* cell) {
+    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED), cell->kind) &&
            !Variable_KindIn(MASK_KIND_RVALUE | MASK_KIND_GC, result->kind);
 }
-inline bool Variable_OverwritesWholeTestingEach(const RValue* own, uint64_t valueFlagsAndKind) {
-    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED),
-                            Variable_KindOfFlagsAndKind(valueFlagsAndKind)) &&
+inline bool Variable_OverwritesWholeTestingEach(const RValue* own, const RValue* value) {
+    return !Variable_KindIn(MASK_KIND_RVALUE | (1u << KIND_UNDEFINED), value->kind) &&
            !Variable_KindIn(MASK_KIND_RVALUE | MASK_KIND_GC, own->kind);
 }
 

@@ -969,9 +969,11 @@ __attribute__((noinline, aligned(64))) int32_t FreePlainDeadRun(int32_t g, int32
         do {
             ZVObjectBase* obj = *--end;
             // The listed objects were not read since they were made: the
-            // ones a few places further down are asked for now.
+            // ones a few places further down are asked for now, with their
+            // members' cells, whose kinds the teardown reads (without them
+            // each teardown waited for those lines).
             const ptrdiff_t below = end - list;
-            if (below >= 2 * kGCPrefetchAhead) GC_PrefetchObject(end[-2 * kGCPrefetchAhead]);
+            if (below >= 2 * kGCPrefetchAhead) GC_PrefetchObjectWithRoom(end[-2 * kGCPrefetchAhead]);
             if (obj->m_className != name) [[unlikely]] {
                 if (ofName > 0) classRun.Add(name, ofName);
                 name = obj->m_className;

@@ -26,3 +26,16 @@ inline void GC_PrefetchObject(const ZVObjectBase* obj) {
     __builtin_prefetch(p);
     __builtin_prefetch(p + sizeof(ZVObjectBase) - 1);
 }
+
+// The whole block of an object made with its inline room: the object's
+// lines and those of its members' ids and cells after it, which the sweep's
+// teardown of a dead plain struct reads (each member's kind, a string's
+// count) as well as the object's own fields.
+inline void GC_PrefetchObjectWithRoom(const ZVObjectBase* obj) {
+    const char* p = reinterpret_cast<const char*>(obj);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+static_assert(ZVObjectBase::kBlockWithRoom == 256, "GC_PrefetchObjectWithRoom asks for four lines");

@@ -14,10 +14,11 @@
 // code's stack, the phases' set-up, the clock), which at 256 objects between
 // steps was a tenth of what a short-lived struct literal costs. (2 million
 // struct literals in one call, the program alone at 4.3 MB: 256 between
-// steps peaked at 4.3-4.4 MB, 512 at 4.4-4.6 MB and took 3-7% less time;
-// earlier, 4,096 peaked at 7.6 MB.)
-int32_t g_GCPressureObjects = 512;
-int64_t g_GCPressureCountdown = 512;
+// steps peaked at 4.3-4.4 MB, 512 at 4.4-4.6 MB and took 3-7% less time,
+// 1,024 at 4.6-4.7 MB and about 2% less again; earlier, 4,096 peaked at
+// 7.6 MB.)
+int32_t g_GCPressureObjects = 1024;
+int64_t g_GCPressureCountdown = 1024;
 bool g_GCStepInsideCall = false;
 bool g_GCStepRunning = false;
 
