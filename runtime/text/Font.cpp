@@ -111,6 +111,10 @@ public:
     }
     // The same for a line whose codes are counted: `codes` from this one to its end.
     TexturedVertex* NextOf(int codes) { return m_left == 0 ? Reserve(std::min(codes, m_run)) : Take(); }
+    // The reservations made, and where the first began with how many quads.
+    int Runs() const { return m_runs; }
+    TexturedVertex* FirstRun() const { return m_first; }
+    int FirstRunGlyphs() const { return m_firstGlyphs; }
 
 private:
     TexturedVertex* Reserve(int glyphs) {
@@ -118,6 +122,10 @@ private:
             Graphics::AllocVerts(PRIM_TRIANGLELIST, m_texture, kTexturedFormat, glyphs * kQuadVertices));
         if (!m_next) return nullptr;
         m_left = glyphs;
+        if (m_runs++ == 0) {
+            m_first = m_next;
+            m_firstGlyphs = glyphs;
+        }
         return Take();
     }
     TexturedVertex* Take() {
@@ -133,6 +141,9 @@ private:
     int m_run;
     int m_left = 0;
     TexturedVertex* m_next = nullptr;
+    int m_runs = 0;
+    TexturedVertex* m_first = nullptr;
+    int m_firstGlyphs = 0;
 };
 
 // Colours of a horizontal gradient over a line of `width` pixels.
@@ -582,16 +593,41 @@ void CFontKT::PrepareLine(const uint32_t* text, PreparedGlyph* out) {
     }
 }
 
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool DrawnFrom(const DrawnLine& d, float x, float y, float z, float alpha, uint32_t colour, int ascender, bool marked) {
+    return d.kept && SameBits(d.x, x) && SameBits(d.y, y) && SameBits(d.z, z) && SameBits(d.alpha, alpha) &&
+           d.colour == colour && d.ascender == ascender && d.marked == marked;
+}
+
+}  // namespace
+
 void CFontKT::Draw_Prepared(float x, float y, const PreparedGlyph* line, int count, void* texture, uint32_t colour,
-                            float alpha) const {
+                            float alpha, DrawnLine* drawn) const {
+    const float z = GR_Depth;
+    const bool marked = g_MarkVerts != 0;
+    if (drawn && DrawnFrom(*drawn, x, y, z, alpha, colour, m_ascenderOffset, marked)) {
+        // The reservation the line made, filled as it was, and what was left given back.
+        if (drawn->reserved == 0) return;
+        auto* v = static_cast<TexturedVertex*>(
+            Graphics::AllocVerts(PRIM_TRIANGLELIST, texture, kTexturedFormat, drawn->reserved * 6));
+        if (!v) return;
+        const int quads = int(drawn->vertices.size()) / 6;
+        std::memcpy(v, drawn->vertices.data(), drawn->vertices.size() * sizeof(TexturedVertex));
+        if (drawn->reserved > quads) Graphics::FreeVerts((drawn->reserved - quads) * 6);
+        return;
+    }
     const float penY = y - float(m_ascenderOffset) * m_scaleY;
     uint32_t colours[4];
     colours[0] = colours[1] = colours[2] = colours[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
     MarkCorners(colours);
-    const float z = GR_Depth;
     GlyphQuads quads(texture, false);
     float penX = x;
     bool previous = false;
+    int drawnQuads = 0;
+    if (drawn) drawn->kept = false;
     for (int i = 0; i < count; ++i) {
         const PreparedGlyph& g = line[i];
         if (g.kind == PreparedGlyph::kNoGlyph) {
@@ -602,6 +638,7 @@ void CFontKT::Draw_Prepared(float x, float y, const PreparedGlyph* line, int cou
         if (g.kind == PreparedGlyph::kQuad) {
             TexturedVertex* v = quads.NextOf(count - i);
             if (!v) return;
+            ++drawnQuads;
             const float left = penX + g.left - 1.0f;
             const float top = penY + g.top - 1.0f;
             const float right = left + g.width, bottom = top + g.height;
@@ -609,13 +646,22 @@ void CFontKT::Draw_Prepared(float x, float y, const PreparedGlyph* line, int cou
             v[0] = TexturedVertex{left, top, z, colours[0], g.s0, g.t0};
             v[1] = TexturedVertex{right, top, z, colours[1], g.s1, g.t0};
             v[2] = TexturedVertex{right, bottom, z, colours[2], g.s1, g.t1};
-            v[3] = v[2];
+            v[3] = TexturedVertex{right, bottom, z, colours[2], g.s1, g.t1};
             v[4] = TexturedVertex{left, bottom, z, colours[3], g.s0, g.t1};
-            v[5] = v[0];
+            v[5] = TexturedVertex{left, top, z, colours[0], g.s0, g.t0};
         }
         penX += g.advance;
         previous = true;
     }
+    // Kept when the line took at most one reservation, of a few quads.
+    if (!drawn || quads.Runs() > 1 || drawnQuads > DrawnLine::kMostQuads) return;
+    drawn->vertices.assign(quads.FirstRun(), quads.FirstRun() + drawnQuads * 6);
+    drawn->reserved = quads.Runs() == 1 ? quads.FirstRunGlyphs() : 0;
+    drawn->x = x, drawn->y = y, drawn->z = z, drawn->alpha = alpha;
+    drawn->colour = colour;
+    drawn->ascender = m_ascenderOffset;
+    drawn->marked = marked;
+    drawn->kept = true;
 }
 
 void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3,

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "runtime/graphics/BatchVertices.h"
 
 struct ZVTPageEntry;
 class ZVObjectBase;
@@ -74,6 +77,20 @@ struct GlyphLayoutKey {
     float pageX = 0, pageY = 0;
     float texelW = 0, texelH = 0;
     bool operator==(const GlyphLayoutKey&) const = default;
+};
+
+// The vertices a prepared line was last drawn with and what they were drawn
+// from: a line drawn again from the same place, colour, alpha, depth and
+// marking has the same vertices, which are copied rather than computed.
+struct DrawnLine {
+    static constexpr int kMostQuads = 32;  // longer lines are computed each time
+    bool kept = false;
+    bool marked = false;
+    float x = 0, y = 0, z = 0, alpha = 0;
+    uint32_t colour = 0;
+    int ascender = 0;
+    int reserved = 0;  // the quads the line's one reservation asked for
+    std::vector<TexturedVertex> vertices;
 };
 
 // A font compiled into the program.
@@ -198,9 +215,11 @@ public:
     // One record a code of `text` into `out` (its size the code count), for
     // the key LayoutKey answers now.
     void PrepareLine(const uint32_t* text, PreparedGlyph* out);
-    // Draw_String of a line prepared under the current key, drawing from `texture`.
+    // Draw_String of a line prepared under the current key, drawing from
+    // `texture`; with `drawn`, the vertices are kept there, and copied from
+    // there when drawn again from the same.
     void Draw_Prepared(float x, float y, const PreparedGlyph* line, int count, void* texture, uint32_t colour,
-                       float alpha) const;
+                       float alpha, DrawnLine* drawn) const;
     void Draw_String_Color(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                            float alpha);
     void Draw_String_Transformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,

@@ -282,6 +282,7 @@ public:
     struct Line {
         int first = 0, count = 0;  // its codes' records in `glyphs`
         int width = 0;
+        DrawnLine drawn;
     };
     struct Block {
         std::string text;
@@ -308,7 +309,7 @@ public:
 
     // The block of `text` (`length` bytes, hashed as Measure does) for
     // `font` under `key`, laid out when it is not kept.
-    const Block& Find(const char* text, uint32_t hash, size_t length, CFontKT* font, const GlyphLayoutKey& key) {
+    Block& Find(const char* text, uint32_t hash, size_t length, CFontKT* font, const GlyphLayoutKey& key) {
         Block* set = m_blocks[hash % kSets];
         ++m_clock;
         for (int way = 0; way < kWays; ++way) {
@@ -332,7 +333,7 @@ public:
     }
 
 private:
-    static constexpr int kSets = 256, kWays = 2;
+    static constexpr int kSets = 128, kWays = 2;
 
     static void Layout(Block& b, const char* text, size_t length, CFontKT* font) {
         b.text.assign(text, length);
@@ -343,7 +344,7 @@ private:
         for (TStringList::Line* line = list.head; line; line = line->next) {
             const int count = zvwcslen(line->text);
             const int first = int(b.glyphs.size());
-            b.lines.push_back(Line{first, count, count > 0 ? font->TextWidth(line->text, 0) : 0});
+            b.lines.push_back(Line{first, count, count > 0 ? font->TextWidth(line->text, 0) : 0, DrawnLine{}});
             b.glyphs.resize(size_t(first + count));
             font->PrepareLine(line->text, b.glyphs.data() + first);
         }
@@ -365,7 +366,7 @@ bool DrawKept(float x, float y, const char* text, int separation, uint32_t colou
     GlyphLayoutKey key;
     void* texture = nullptr;
     if (!font->LayoutKey(&key, &texture)) return false;
-    const KeptBlocks::Block& block = g_kept.Find(text, hash, length, font, key);
+    KeptBlocks::Block& block = g_kept.Find(text, hash, length, font, key);
     if (block.lines.empty()) return true;
     const int h = font->TextHeight();
     if (separation < 0) separation = h;
@@ -374,12 +375,12 @@ bool DrawKept(float x, float y, const char* text, int separation, uint32_t colou
     if (Graphics_Text::valign == 2) y -= float(h + (lines - 1) * separation);
     // A font whose lines are kept has no distance field and so no shadow.
     float ly = y;
-    for (const KeptBlocks::Line& line : block.lines) {
+    for (KeptBlocks::Line& line : block.lines) {
         if (line.count > 0) {
             int offset = 0;
             if (Graphics_Text::halign != 0) offset = Graphics_Text::halign == 1 ? -(line.width / 2) : -line.width;
             font->Draw_Prepared(x + float(offset), ly, block.glyphs.data() + line.first, line.count, texture, colour,
-                                alpha);
+                                alpha, &line.drawn);
         }
         ly += float(separation);
     }

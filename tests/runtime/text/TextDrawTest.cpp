@@ -346,6 +346,7 @@ TEST_F(TextDraw, ABlockDrawnAgainFollowsWhatChangedSince) {
         {"the alignment", [] { GR_Text_Set_HAlign(2); }},
         {"the colour and alpha", [] { Draw_Color = 0xFF00FF00u, Draw_Alpha = 77; }},
         {"the depth", [] { GR_Depth = 3.5f; }},
+        {"the corner marking", [] { g_MarkVerts = 1; }},
     };
     for (const Change& c : changes) {
         GR_Text_Draw(30, 40, "ABBA", -1, -1);
@@ -359,6 +360,13 @@ TEST_F(TextDraw, ABlockDrawnAgainFollowsWhatChangedSince) {
         EXPECT_TRUE(SameBytes(drawn, LineByGlyphs(f, x, 40, "ABBA"))) << c.what;
     }
     GR_Depth = 0;
+    g_MarkVerts = 0;
+    // Moved by a fraction of a pixel.
+    GR_Text_Draw(30.25f, 40, "ABBA", -1, -1);
+    const auto moved = Batch();
+    CFontKT* f = Font_Data(GR_Text_Get_Font());
+    const int w = f->TextWidth(Codes("ABBA").data(), 0);
+    EXPECT_TRUE(SameBytes(moved, LineByGlyphs(f, 30.25f - float(w), 40, "ABBA")));
     // A font loaded again in the place of one drawn from, its glyphs different.
     GR_Text_Set_HAlign(0);
     GR_Text_Set_Font(0);
