@@ -646,9 +646,9 @@ void CFontKT::Draw_Prepared(float x, float y, const PreparedGlyph* line, int cou
             v[0] = TexturedVertex{left, top, z, colours[0], g.s0, g.t0};
             v[1] = TexturedVertex{right, top, z, colours[1], g.s1, g.t0};
             v[2] = TexturedVertex{right, bottom, z, colours[2], g.s1, g.t1};
-            v[3] = TexturedVertex{right, bottom, z, colours[2], g.s1, g.t1};
+            v[3] = v[2];
             v[4] = TexturedVertex{left, bottom, z, colours[3], g.s0, g.t1};
-            v[5] = TexturedVertex{left, top, z, colours[0], g.s0, g.t0};
+            v[5] = v[0];
         }
         penX += g.advance;
         previous = true;
