@@ -32,7 +32,9 @@ uint32_t s_white[4], s_whiteMarked[4], s_colours[4];
 float ColArrayAlpha = -1.0f;
 
 float GY() { return 0.01f * g_GLCoordFixScaleY; }
-uint32_t WithAlpha(uint32_t c) { return GR_Color_To_D3DColor(c, Draw_Alpha); }
+// GR_Color_To_D3DColor with the drawing alpha, here where every primitive's
+// corners ask for it.
+uint32_t WithAlpha(uint32_t c) { return Draw_Alpha << 24 | (c & 0xFFFFFFu); }
 void* White() { return g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr; }
 
 ColouredVertex* Alloc16(ePrimType prim, int n) {
@@ -158,7 +160,12 @@ void DrawRoundRect(float left, float top, float right, float bottom, float corne
     }
 }
 
-bool Whole(float v) { return std::floor(v) == v; }
+// Whether floor(v) == v, without the library call: every float of magnitude
+// 2^23 or more is whole (infinities included), and below that truncation is exact.
+bool Whole(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return !std::isnan(v);
+    return float(int32_t(v)) == v;
+}
 
 }  // namespace
 
@@ -314,12 +321,15 @@ void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, 
     if (!outline) {
         TexturedVertex* v = Alloc24(PRIM_TRIANGLELIST, 6);
         if (!v) return;
-        Put(v[0], left, top, c1);
-        Put(v[1], right, top, c2);
-        Put(v[2], right, bottom, c3);
-        Put(v[3], right, bottom, c3);
-        Put(v[4], left, bottom, c4);
-        Put(v[5], left, top, c1);
+        // The depth read once: the stores below could be its own, as far as
+        // the compiler knows.
+        const float z = GR_Depth;
+        v[0] = TexturedVertex{left, top, z, c1, 0.0f, 0.0f};
+        v[1] = TexturedVertex{right, top, z, c2, 0.0f, 0.0f};
+        v[2] = TexturedVertex{right, bottom, z, c3, 0.0f, 0.0f};
+        v[3] = v[2];
+        v[4] = TexturedVertex{left, bottom, z, c4, 0.0f, 0.0f};
+        v[5] = v[0];
         return;
     }
     TexturedVertex* s = Alloc24(PRIM_LINESTRIP, 5);

@@ -32,13 +32,9 @@ struct Quad {
     Point c[4];  // TL, TR, BR, BL
 };
 
-Quad MakeQuad(float px, float py, float left, float top, float right, float bottom, float angle, float threshold) {
+Quad TurnedQuad(float px, float py, float left, float top, float right, float bottom, float angle) {
     Quad q;
     const Point offsets[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    if (std::fabs(angle) < threshold) {
-        for (int i = 0; i < 4; ++i) q.c[i] = {px + offsets[i].x, py + offsets[i].y};
-        return q;
-    }
     const float s = std::sin(angle), c = std::cos(angle);
     for (int i = 0; i < 4; ++i) {
         const float dx = offsets[i].x, dy = offsets[i].y;
@@ -47,8 +43,16 @@ Quad MakeQuad(float px, float py, float left, float top, float right, float bott
     return q;
 }
 
+// Most quads are not turned: those are made where they are drawn.
+[[gnu::always_inline]] inline Quad MakeQuad(float px, float py, float left, float top, float right, float bottom,
+                                            float angle, float threshold) {
+    if (!(std::fabs(angle) < threshold)) return TurnedQuad(px, py, left, top, right, bottom, angle);
+    return Quad{{{px + left, py + top}, {px + right, py + top}, {px + right, py + bottom}, {px + left, py + bottom}}};
+}
+
 // Six vertices TL, TR, BR, BR, BL, TL of a triangle list.
-bool QueueQuad(Texture* texture, const Quad& q, float u0, float v0, float u1, float v1, const uint32_t* colours) {
+[[gnu::always_inline]] inline bool QueueQuad(Texture* texture, const Quad& q, float u0, float v0, float u1, float v1,
+                                             const uint32_t* colours) {
     auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, texture, kTexturedFormat, 6));
     if (!v) return true;
     const float z = GR_Depth;
@@ -90,6 +94,10 @@ bool QueueSlotQuad(const RTexture* t, const Quad& q, float u0, float v0, float u
 
 // A slot as the slot forms see it: tested, then fetched, only through its group.
 RTexture* Slot(int id) {
+    // A loaded texture exists and is its own slot however it is asked for:
+    // the common case is answered with one look-up.
+    RTexture* t = GR_Texture_Get_NoLoad(id);
+    if (t && t->pTexture && !t->placeholder) return t;
     if (!GR_Texture_Exists(id, false, false, false, true)) return nullptr;
     return GR_Texture_Get(id, false, false, false, true);
 }

@@ -103,6 +103,16 @@ float fwrap(float value, float m) {
 }
 
 int GetIndexFromImageIndex(float imageIndex, int count) {
+    // A sprite of one frame (most are) has only frame 0, whatever the index.
+    if (count <= 1) return 0;
+    // Below 2^23 in magnitude the floor is the truncation, one less for a
+    // negative fraction; beyond, every float is whole.
+    if (std::fabs(imageIndex) < 8388608.0f) {
+        const int32_t t = static_cast<int32_t>(imageIndex);
+        int r = (t - (static_cast<float>(t) > imageIndex ? 1 : 0)) % count;
+        if (r < 0) r += count;
+        return r;
+    }
     const float f = std::floor(imageIndex);
     // Out-of-range values truncate to the int32 range instead of overflowing.
     const int32_t whole = !(f == f)            ? 0

@@ -105,24 +105,45 @@ public:
         if (m_left == 0) {
             int glyphs = 1;
             while (glyphs < m_run && at[glyphs]) ++glyphs;
-            m_next = static_cast<TexturedVertex*>(
-                Graphics::AllocVerts(PRIM_TRIANGLELIST, m_texture, kTexturedFormat, glyphs * kQuadVertices));
-            if (!m_next) return nullptr;
-            m_left = glyphs;
+            return Reserve(glyphs);
         }
+        return Take();
+    }
+    // The same for a line whose codes are counted: `codes` from this one to its end.
+    TexturedVertex* NextOf(int codes) { return m_left == 0 ? Reserve(std::min(codes, m_run)) : Take(); }
+    // The reservations made, and where the first began with how many quads.
+    int Runs() const { return m_runs; }
+    TexturedVertex* FirstRun() const { return m_first; }
+    int FirstRunGlyphs() const { return m_firstGlyphs; }
+
+private:
+    TexturedVertex* Reserve(int glyphs) {
+        m_next = static_cast<TexturedVertex*>(
+            Graphics::AllocVerts(PRIM_TRIANGLELIST, m_texture, kTexturedFormat, glyphs * kQuadVertices));
+        if (!m_next) return nullptr;
+        m_left = glyphs;
+        if (m_runs++ == 0) {
+            m_first = m_next;
+            m_firstGlyphs = glyphs;
+        }
+        return Take();
+    }
+    TexturedVertex* Take() {
         --m_left;
         TexturedVertex* v = m_next;
         m_next += kQuadVertices;
         return v;
     }
 
-private:
     static constexpr int kQuadVertices = 6;
     static constexpr int kRunGlyphs = 64;
     void* m_texture;
     int m_run;
     int m_left = 0;
     TexturedVertex* m_next = nullptr;
+    int m_runs = 0;
+    TexturedVertex* m_first = nullptr;
+    int m_firstGlyphs = 0;
 };
 
 // Colours of a horizontal gradient over a line of `width` pixels.
@@ -526,6 +547,121 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
         penX += float(g->shift) * scaleX;
         previous = g;
     }
+}
+
+bool CFontKT::LayoutKey(GlyphLayoutKey* key, void** texture) const {
+    if (m_spriteIndex >= 0 || m_pGlyphSlots || m_sdfEnabled) return false;
+    GlyphPage page;
+    if (!PageOf(*this, &page)) return false;
+    *key = GlyphLayoutKey{this,     m_pGlyphs, m_numGlyphs, s_layoutEpoch,     m_scaleX,
+                          m_scaleY, page.x,    page.y,      page.slot->texelW, page.slot->texelH};
+    *texture = page.slot->pTexture;
+    return true;
+}
+
+void CFontKT::PrepareLine(const uint32_t* text, PreparedGlyph* out) {
+    GlyphPage page;
+    PageOf(*this, &page);
+    const float texelW = page.slot ? page.slot->texelW : 0.0f, texelH = page.slot ? page.slot->texelH : 0.0f;
+    // Draw_String's expressions, operand for operand: a line drawn from these
+    // records rounds as one drawn from its codes.
+    const ZVGlyph2* previous = nullptr;
+    for (const uint32_t* p = text; *p; ++p, ++out) {
+        const ZVGlyph2* g = GetGlyph(*p, true);
+        *out = PreparedGlyph{};
+        if (!g) {
+            out->kind = PreparedGlyph::kNoGlyph;
+            previous = nullptr;
+            continue;
+        }
+        if (previous) out->kerning = (g->kerningCount > 0 ? GetKerning(previous->ch, g) : 0.0f) * m_scaleX;
+        out->kind = PreparedGlyph::kAdvanceOnly;
+        if (int(g->w) * int(g->h) > 0) {
+            out->kind = PreparedGlyph::kQuad;
+            out->left = float(g->offset) * m_scaleX;
+            out->top = float(g->yoffset) * m_scaleY;
+            out->width = float(g->w + 2) * m_scaleX;
+            out->height = float(g->h + 2) * m_scaleY;
+            const float u0 = page.x + g->x - 1.0f, v0 = page.y + g->y - 1.0f;
+            out->s0 = u0 * texelW;
+            out->t0 = v0 * texelH;
+            out->s1 = (u0 + float(g->w + 2)) * texelW;
+            out->t1 = (v0 + float(g->h + 2)) * texelH;
+        }
+        out->advance = float(g->shift) * m_scaleX;
+        previous = g;
+    }
+}
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool DrawnFrom(const DrawnLine& d, float x, float y, float z, float alpha, uint32_t colour, int ascender, bool marked) {
+    return d.kept && SameBits(d.x, x) && SameBits(d.y, y) && SameBits(d.z, z) && SameBits(d.alpha, alpha) &&
+           d.colour == colour && d.ascender == ascender && d.marked == marked;
+}
+
+}  // namespace
+
+void CFontKT::Draw_Prepared(float x, float y, const PreparedGlyph* line, int count, void* texture, uint32_t colour,
+                            float alpha, DrawnLine* drawn) const {
+    const float z = GR_Depth;
+    const bool marked = g_MarkVerts != 0;
+    if (drawn && DrawnFrom(*drawn, x, y, z, alpha, colour, m_ascenderOffset, marked)) {
+        // The reservation the line made, filled as it was, and what was left given back.
+        if (drawn->reserved == 0) return;
+        auto* v = static_cast<TexturedVertex*>(
+            Graphics::AllocVerts(PRIM_TRIANGLELIST, texture, kTexturedFormat, drawn->reserved * 6));
+        if (!v) return;
+        const int quads = int(drawn->vertices.size()) / 6;
+        std::memcpy(v, drawn->vertices.data(), drawn->vertices.size() * sizeof(TexturedVertex));
+        if (drawn->reserved > quads) Graphics::FreeVerts((drawn->reserved - quads) * 6);
+        return;
+    }
+    const float penY = y - float(m_ascenderOffset) * m_scaleY;
+    uint32_t colours[4];
+    colours[0] = colours[1] = colours[2] = colours[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
+    MarkCorners(colours);
+    GlyphQuads quads(texture, false);
+    float penX = x;
+    bool previous = false;
+    int drawnQuads = 0;
+    if (drawn) drawn->kept = false;
+    for (int i = 0; i < count; ++i) {
+        const PreparedGlyph& g = line[i];
+        if (g.kind == PreparedGlyph::kNoGlyph) {
+            previous = false;
+            continue;
+        }
+        if (previous) penX += g.kerning;
+        if (g.kind == PreparedGlyph::kQuad) {
+            TexturedVertex* v = quads.NextOf(count - i);
+            if (!v) return;
+            ++drawnQuads;
+            const float left = penX + g.left - 1.0f;
+            const float top = penY + g.top - 1.0f;
+            const float right = left + g.width, bottom = top + g.height;
+            // PutQuad's six vertices, written in place.
+            v[0] = TexturedVertex{left, top, z, colours[0], g.s0, g.t0};
+            v[1] = TexturedVertex{right, top, z, colours[1], g.s1, g.t0};
+            v[2] = TexturedVertex{right, bottom, z, colours[2], g.s1, g.t1};
+            v[3] = v[2];
+            v[4] = TexturedVertex{left, bottom, z, colours[3], g.s0, g.t1};
+            v[5] = v[0];
+        }
+        penX += g.advance;
+        previous = true;
+    }
+    // Kept when the line took at most one reservation, of a few quads.
+    if (!drawn || quads.Runs() > 1 || drawnQuads > DrawnLine::kMostQuads) return;
+    drawn->vertices.assign(quads.FirstRun(), quads.FirstRun() + drawnQuads * 6);
+    drawn->reserved = quads.Runs() == 1 ? quads.FirstRunGlyphs() : 0;
+    drawn->x = x, drawn->y = y, drawn->z = z, drawn->alpha = alpha;
+    drawn->colour = colour;
+    drawn->ascender = m_ascenderOffset;
+    drawn->marked = marked;
+    drawn->kept = true;
 }
 
 void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3,

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "runtime/graphics/BatchVertices.h"
 
 struct ZVTPageEntry;
 class ZVObjectBase;
@@ -46,6 +49,48 @@ struct FontEffectParams {
     float dropShadowOffsetX = 0.0f, dropShadowOffsetY = 0.0f;
     uint32_t dropShadowColour = 0xFF000000u;
     float dropShadowAlpha = 1.0f;
+};
+
+// One code of a line laid out for drawing again (CFontKT::PrepareLine): what
+// drawing the line looks up and converts glyph by glyph, kept in the form
+// the quads are computed from, so that a line drawn from it has the same
+// vertices as one drawn from its codes.
+struct PreparedGlyph {
+    enum Kind : uint8_t { kNoGlyph, kAdvanceOnly, kQuad };
+    float kerning;    // added to the pen before the glyph when a glyph came before
+    float left, top;  // the quad's offsets from the pen
+    float width, height;
+    float s0, t0, s1, t1;
+    float advance;
+    Kind kind;
+};
+
+// What a prepared line depends on besides its codes: the font, its glyph
+// table (any new table changes the epoch), scale and page. Lines prepared
+// under one key are drawn only under an equal key.
+struct GlyphLayoutKey {
+    const void* font = nullptr;
+    const void* glyphs = nullptr;
+    int glyphCount = 0;
+    uint32_t epoch = 0;
+    float scaleX = 0, scaleY = 0;
+    float pageX = 0, pageY = 0;
+    float texelW = 0, texelH = 0;
+    bool operator==(const GlyphLayoutKey&) const = default;
+};
+
+// The vertices a prepared line was last drawn with and what they were drawn
+// from: a line drawn again from the same place, colour, alpha, depth and
+// marking has the same vertices, which are copied rather than computed.
+struct DrawnLine {
+    static constexpr int kMostQuads = 32;  // longer lines are computed each time
+    bool kept = false;
+    bool marked = false;
+    float x = 0, y = 0, z = 0, alpha = 0;
+    uint32_t colour = 0;
+    int ascender = 0;
+    int reserved = 0;  // the quads the line's one reservation asked for
+    std::vector<TexturedVertex> vertices;
 };
 
 // A font compiled into the program.
@@ -117,8 +162,12 @@ public:
         return GetGlyphSearched(code, cache);
     }
     // To be called by whatever puts another glyph table in place (a new
-    // table may lie where the old one lay, with as many glyphs).
-    void ForgetGlyphIndex() { m_directCount = -1; }
+    // table may lie where the old one lay, with as many glyphs); lines laid
+    // out from any earlier table are laid out again.
+    void ForgetGlyphIndex() {
+        m_directCount = -1;
+        ++s_layoutEpoch;
+    }
     float GetKerning(uint32_t previous, const ZVGlyph2* glyph) const;
     int GetShift(uint32_t code);
     int GetShiftWithKerning(uint32_t previous, uint32_t code);
@@ -158,6 +207,19 @@ public:
     int TextHeight() const { return static_cast<int>(float(m_lineHeight) * m_scaleY); }
 
     void Draw_String(float x, float y, const uint32_t* text, uint32_t colour, float alpha);
+    // The key lines of this font are prepared and drawn under now, with the
+    // texture its glyphs are drawn from; false for a font whose lines are not
+    // prepared (sprite glyphs, glyphs rendered at run time, distance fields)
+    // or that has no page to draw from.
+    bool LayoutKey(GlyphLayoutKey* key, void** texture) const;
+    // One record a code of `text` into `out` (its size the code count), for
+    // the key LayoutKey answers now.
+    void PrepareLine(const uint32_t* text, PreparedGlyph* out);
+    // Draw_String of a line prepared under the current key, drawing from
+    // `texture`; with `drawn`, the vertices are kept there, and copied from
+    // there when drawn again from the same.
+    void Draw_Prepared(float x, float y, const PreparedGlyph* line, int count, void* texture, uint32_t colour,
+                       float alpha, DrawnLine* drawn) const;
     void Draw_String_Color(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                            float alpha);
     void Draw_String_Transformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
@@ -219,6 +281,8 @@ private:
     int FindGlyph(uint32_t code) const;
     void MakeDirectIndex();
     int16_t m_directIndex[kDirectCodes] = {};
+    // Counts the glyph tables put in place and fonts made or cleared.
+    static inline uint32_t s_layoutEpoch = 0;
     ZVGlyph2** m_directFor = nullptr;
     int m_directCount = -1;
 

@@ -1,5 +1,6 @@
 // The text module: current font and alignment, line splitting and the block
-// drawers and measurers behind draw_text and string_width.
+// drawers and measurers behind draw_text and string_width, with the kept
+// layouts of the texts drawn again and again.
 #include "runtime/text/GraphicsText.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -270,9 +272,125 @@ void DrawBlockTransformed(float x, float y, const char* text, int separation, in
     });
 }
 
+// Blocks of text drawn without a wrap width, kept laid out: each line's codes
+// prepared for drawing, with its width. A window at rest draws the same
+// texts frame after frame; a kept block is found by its bytes and the font's
+// layout key, in a set of two chosen by the bytes' hash, the one used less
+// lately giving way. Long texts are laid out at each draw.
+class KeptBlocks {
+public:
+    struct Line {
+        int first = 0, count = 0;  // its codes' records in `glyphs`
+        int width = 0;
+        DrawnLine drawn;
+    };
+    struct Block {
+        std::string text;
+        GlyphLayoutKey key;
+        uint32_t hash = 0;
+        uint32_t used = 0;
+        std::vector<Line> lines;
+        std::vector<PreparedGlyph> glyphs;
+    };
+    static constexpr size_t kLongest = 128;  // bytes
+
+    // The bytes' hash and length; false for a text longer than kLongest.
+    static bool Measure(const char* text, uint32_t* hash, size_t* length) {
+        uint32_t h = 2166136261u;
+        size_t n = 0;
+        for (; text[n]; ++n) {
+            if (n == kLongest) return false;
+            h = (h ^ static_cast<unsigned char>(text[n])) * 16777619u;
+        }
+        *hash = h;
+        *length = n;
+        return true;
+    }
+
+    // The block of `text` (`length` bytes, hashed as Measure does) for
+    // `font` under `key`, laid out when it is not kept.
+    Block& Find(const char* text, uint32_t hash, size_t length, CFontKT* font, const GlyphLayoutKey& key) {
+        Block* set = m_blocks[hash % kSets];
+        ++m_clock;
+        for (int way = 0; way < kWays; ++way) {
+            Block& b = set[way];
+            if (b.hash == hash && b.text.size() == length && b.used != 0 && b.key == key &&
+                std::memcmp(b.text.data(), text, length) == 0) {
+                b.used = m_clock;
+                return b;
+            }
+        }
+        Block& b = set[0].used <= set[1].used ? set[0] : set[1];
+        Layout(b, text, length, font);
+        b.hash = hash;
+        b.key = key;
+        b.used = m_clock;
+        return b;
+    }
+    void Forget() {
+        for (auto& set : m_blocks)
+            for (Block& b : set) b = Block{};
+    }
+
+private:
+    static constexpr int kSets = 128, kWays = 2;
+
+    static void Layout(Block& b, const char* text, size_t length, CFontKT* font) {
+        b.text.assign(text, length);
+        b.lines.clear();
+        b.glyphs.clear();
+        TStringList& list = Lines();
+        Split_TextBlock(b.text.c_str(), -1, list);
+        for (TStringList::Line* line = list.head; line; line = line->next) {
+            const int count = zvwcslen(line->text);
+            const int first = int(b.glyphs.size());
+            b.lines.push_back(Line{first, count, count > 0 ? font->TextWidth(line->text, 0) : 0, DrawnLine{}});
+            b.glyphs.resize(size_t(first + count));
+            font->PrepareLine(line->text, b.glyphs.data() + first);
+        }
+    }
+
+    Block m_blocks[kSets][kWays];
+    uint32_t m_clock = 0;
+};
+
+KeptBlocks g_kept;
+
+// DrawBlock's plain form from a kept block; false when the text or the font
+// is not kept, for DrawBlock to draw.
+bool DrawKept(float x, float y, const char* text, int separation, uint32_t colour, float alpha) {
+    uint32_t hash;
+    size_t length;
+    if (!KeptBlocks::Measure(text, &hash, &length)) return false;
+    CFontKT* font = ActiveFont();
+    GlyphLayoutKey key;
+    void* texture = nullptr;
+    if (!font->LayoutKey(&key, &texture)) return false;
+    KeptBlocks::Block& block = g_kept.Find(text, hash, length, font, key);
+    if (block.lines.empty()) return true;
+    const int h = font->TextHeight();
+    if (separation < 0) separation = h;
+    const int lines = int(block.lines.size());
+    if (Graphics_Text::valign == 1) y -= float(h / 2 + ((lines - 1) * separation) / 2);
+    if (Graphics_Text::valign == 2) y -= float(h + (lines - 1) * separation);
+    // A font whose lines are kept has no distance field and so no shadow.
+    float ly = y;
+    for (KeptBlocks::Line& line : block.lines) {
+        if (line.count > 0) {
+            int offset = 0;
+            if (Graphics_Text::halign != 0) offset = Graphics_Text::halign == 1 ? -(line.width / 2) : -line.width;
+            font->Draw_Prepared(x + float(offset), ly, block.glyphs.data() + line.first, line.count, texture, colour,
+                                alpha, &line.drawn);
+        }
+        ly += float(separation);
+    }
+    return true;
+}
+
 void DrawPlain(float x, float y, const char* text, int separation, int width) {
     const uint32_t colour = DrawColour();
     const float alpha = DrawAlpha();
+    if (text && width < 0 && DrawKept(x, y, text, separation, colour, alpha)) return;
     DrawBlock(x, y, text, separation, width, false, [&](CFontKT* font, float lx, float ly, const uint32_t* line) {
         font->Draw_String(lx, ly, line, colour, alpha);
     });
@@ -356,6 +474,7 @@ void GR_Text_ResetToDefault() {
 }
 
 void FINALIZE_Graphics_Text() {
+    g_kept.Forget();
     Font_DeleteDefault();
     Graphics_Text::thefont = nullptr;
     GR_Text_ResetToDefault();

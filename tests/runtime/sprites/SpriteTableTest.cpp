@@ -3,6 +3,7 @@
 // radius, names, deletion and damaged chunks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -304,8 +305,12 @@ TEST(SpriteFrames, WrappingAndFrameChoice) {
         float index;
         int count, frame;
     };
+    // Either side of 2^23, where the floor stops being a truncation's matter,
+    // a NaN, and sprites of one frame (frame 0 whatever the index).
     for (const Case c : {Case{-5.25f, 4, 2}, Case{-0.5f, 4, 3}, Case{3.7f, 3, 0}, Case{-3, 3, 0}, Case{4, 3, 1},
-                         Case{1e20f, 3, 1}, Case{-1e20f, 3, 1}})
+                         Case{1e20f, 3, 1}, Case{-1e20f, 3, 1}, Case{8388607.5f, 4, 3}, Case{-8388607.5f, 4, 0},
+                         Case{8388609.0f, 4, 1}, Case{-8388609.0f, 4, 3}, Case{std::nanf(""), 3, 0}, Case{-0.0f, 3, 0},
+                         Case{-7.5f, 1, 0}, Case{1e20f, 1, 0}, Case{2, 0, 0}})
         EXPECT_EQ(GetIndexFromImageIndex(c.index, c.count), c.frame) << c.index;
 }
 

@@ -272,6 +272,132 @@ TEST_F(TextDraw, HorizontalAlignmentOfLines) {
     EXPECT_FLOAT_EQ(Lefts(Batch())[0], 100 - 3.5f * 3 - 3);
 }
 
+// The vertices one line drawn glyph by glyph gives, for comparison with a block's.
+std::vector<TexturedVertex> LineByGlyphs(CFontKT* font, float x, float y, const std::string& line) {
+    font->Draw_String(x, y, Codes(line).data(), Draw_Color, float(Draw_Alpha) / 255.0f);
+    std::vector<TexturedVertex> out(static_cast<size_t>(g_CurrentVertexCount));
+    if (!out.empty()) std::memcpy(out.data(), SrcVerts, out.size() * sizeof(TexturedVertex));
+    Graphics::ResetVBuffers();
+    Graphics::Flush();
+    return out;
+}
+
+bool SameBytes(const std::vector<TexturedVertex>& a, const std::vector<TexturedVertex>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+
+TEST_F(TextDraw, ABlockDrawnAgainHasTheSameBytesAsItsLinesDrawnGlyphByGlyph) {
+    // Fractional places and scale, kerning, a fallback and a missing code:
+    // every rounding of the pen shows in the vertices' bits.
+    const auto v = Glyph('V', 7, 11, 8, 1, 30, 0, {{'A', -3}, {int16_t(0x25AF), 2}});
+    gamedata::FontGlyph a = Glyph('A', 7, 11, 9, -1, 10, 20);
+    a.yoffset = 3;
+    gamedata::FontRecord r = Record("f", {Glyph(' ', 0, 11, 5), a, v, Glyph(0x25AF, 6, 11, 7, 0, 50, 5)});
+    r.scaleX = 1.37f;
+    r.scaleY = 0.83f;
+    r.ascenderOffset = 2;
+    Load({r});
+    GR_Text_Set_Font(0);
+    CFontKT* f = Font_Data(0);
+    Draw_Color = 0xFF336699u;
+    Draw_Alpha = 200;
+    struct Case {
+        const char* text;
+        int halign;
+    };
+    for (const Case c : {Case{"AVzV A", 0}, Case{"VAV", 1}, Case{"A VzAV", 2}, Case{" ", 0}}) {
+        GR_Text_Set_HAlign(c.halign);
+        const std::string text = c.text;
+        std::vector<TexturedVertex> expected;
+        const int width = f->TextWidth(Codes(text).data(), 0);
+        const float x = 100.37f + float(c.halign == 0 ? 0 : c.halign == 1 ? -(width / 2) : -width);
+        for (int pass = 0; pass < 3; ++pass) {
+            GR_Text_Draw(100.37f, 50.61f, c.text, -1, -1);
+            const auto drawn = Batch();
+            if (pass == 0) expected = LineByGlyphs(f, x, 50.61f, text);
+            EXPECT_TRUE(SameBytes(drawn, expected)) << c.text << " draw " << pass;
+        }
+    }
+    // Lines of a block: each drawn as its own line one separation lower.
+    GR_Text_Set_HAlign(0);
+    GR_Text_Draw(10.5f, 20.25f, "AV\n\nVA", 17, -1);
+    GR_Text_Draw(10.5f, 20.25f, "AV\n\nVA", 17, -1);
+    const auto twice = Batch();
+    auto block = LineByGlyphs(f, 10.5f, 20.25f, "AV");
+    const auto last = LineByGlyphs(f, 10.5f, 20.25f + 34, "VA");
+    block.insert(block.end(), last.begin(), last.end());
+    ASSERT_EQ(twice.size(), 2 * block.size());
+    EXPECT_TRUE(SameBytes(std::vector<TexturedVertex>(twice.begin() + long(block.size()), twice.end()), block));
+}
+
+TEST_F(TextDraw, ABlockDrawnAgainFollowsWhatChangedSince) {
+    // The same text drawn before and after each change must draw as the
+    // changed state draws it.
+    Load({Record("one", {Glyph('A', 7, 11, 8), Glyph('B', 5, 9, 6, 0, 20)}),
+          Record("two", {Glyph('A', 4, 6, 12, 2, 40), Glyph('B', 5, 9, 3, 0, 60)})});
+    GR_Text_Set_Font(0);
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"the font's scale", [] { Font_Data(0)->m_scaleX = 2.5f; }},
+        {"the font", [] { GR_Text_Set_Font(1); }},
+        {"the alignment", [] { GR_Text_Set_HAlign(2); }},
+        {"the colour and alpha", [] { Draw_Color = 0xFF00FF00u, Draw_Alpha = 77; }},
+        {"the depth", [] { GR_Depth = 3.5f; }},
+        {"the corner marking", [] { g_MarkVerts = 1; }},
+    };
+    for (const Change& c : changes) {
+        GR_Text_Draw(30, 40, "ABBA", -1, -1);
+        Batch();
+        c.apply();
+        GR_Text_Draw(30, 40, "ABBA", -1, -1);
+        const auto drawn = Batch();
+        CFontKT* f = Font_Data(GR_Text_Get_Font());
+        const int w = f->TextWidth(Codes("ABBA").data(), 0);
+        const float x = 30 + float(GR_Text_Get_HAlign() == 2 ? -w : 0);
+        EXPECT_TRUE(SameBytes(drawn, LineByGlyphs(f, x, 40, "ABBA"))) << c.what;
+    }
+    GR_Depth = 0;
+    g_MarkVerts = 0;
+    // Moved by a fraction of a pixel.
+    GR_Text_Draw(30.25f, 40, "ABBA", -1, -1);
+    const auto moved = Batch();
+    CFontKT* f = Font_Data(GR_Text_Get_Font());
+    const int w = f->TextWidth(Codes("ABBA").data(), 0);
+    EXPECT_TRUE(SameBytes(moved, LineByGlyphs(f, 30.25f - float(w), 40, "ABBA")));
+    // A font loaded again in the place of one drawn from, its glyphs different.
+    GR_Text_Set_HAlign(0);
+    GR_Text_Set_Font(0);
+    GR_Text_Draw(30, 40, "AB", -1, -1);
+    Batch();
+    Load({Record("three", {Glyph('A', 9, 3, 20, 4, 80), Glyph('B', 2, 2, 1, 1, 90)})});
+    GR_Text_Set_Font(0);
+    GR_Text_Draw(30, 40, "AB", -1, -1);
+    EXPECT_EQ(Lefts(Batch()), (std::vector<float>{33, 50}));
+}
+
+TEST_F(TextDraw, MoreTextsThanAreKeptStillDrawEachItsOwnWay) {
+    // Far more distinct texts than are kept, drawn in turn and again: the
+    // ones given way must be laid out again, never drawn as another text.
+    Load({Record("f", {Glyph('a', 3, 5, 4), Glyph('b', 3, 5, 6)})});
+    GR_Text_Set_Font(0);
+    CFontKT* f = Font_Data(0);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        for (int bit = i + 1; bit > 0; bit >>= 1) t += bit & 1 ? 'b' : 'a';
+        texts.push_back(t);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < texts.size(); i += round + 1) {
+            GR_Text_Draw(5, 7, texts[i].c_str(), -1, -1);
+            const auto drawn = Batch();
+            ASSERT_TRUE(SameBytes(drawn, LineByGlyphs(f, 5, 7, texts[i]))) << texts[i] << " round " << round;
+        }
+}
+
 TEST_F(TextDraw, RotatedTextTurnsAboutItsStart) {
     Load({Record("f", {Glyph('a', 8, 8, 10)})});
     GR_Text_Set_Font(0);

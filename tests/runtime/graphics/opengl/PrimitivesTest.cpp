@@ -97,6 +97,24 @@ TEST_F(PrimitivesTest, LegacyDrawingMovesTheSecondCornerOnePixelFurther) {
     ExpectAt(v[2], 21.01f, 21.02f);
 }
 
+TEST_F(PrimitivesTest, OnlyAWholeFarCornerIsMovedAHundredthFurther) {
+    g_CoordFixScaleX = g_CoordFixScaleY = 1.0f;
+    struct Case {
+        float x2;     // drawn from 0, moved a pixel further first
+        float right;  // the far corner drawn
+    };
+    // A fraction, a whole, one left of the start (the start is then the far
+    // corner, and whole), a half just below 2^23 and a whole beyond it.
+    for (const Case c : {Case{19.5f, 20.5f}, Case{19, 20.01f}, Case{-6.5f, 0.01f}, Case{8388606.5f, 8388607.5f},
+                         Case{16777215.0f, 16777216.0f}}) {
+        ZVKTL_draw_rectangle(0, 0, c.x2, 5, false);
+        const auto v = Batch();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_FLOAT_EQ(v[2].x, c.right) << c.x2;
+        Graphics::ResetVBuffers();
+    }
+}
+
 TEST_F(PrimitivesTest, LinesCirclesAndBars) {
     GR_Draw_Line_Width(0, 0, 10, 0, 2);
     auto v = Batch();
