@@ -16,14 +16,6 @@ namespace {
 
 uint32_t RefTagOf(const ZVRValue& value) { return uint32_t(uint64_t(value.v64) >> 32); }
 
-// The id a surface built-in reads from a surface reference, else -1 (the
-// value then goes to the built-in, which reads and checks it itself).
-bool SurfaceIdOf(const ZVRValue& surface, int* id) {
-    if (KIND_OF(&surface) != KIND_REF || RefTagOf(surface) != reftag::kSurface) return false;
-    *id = surface.v32;
-    return true;
-}
-
 // The target instance_exists reads from an instance or object reference, a
 // 32-bit integer or a number that is a whole 32-bit integer: values it reads
 // as they are, with no rounding rule or error to follow.
@@ -44,6 +36,12 @@ bool InstanceTargetOf(const ZVRValue& what, int* target) {
 }
 
 }  // namespace
+
+bool SurfaceIdOf(const ZVRValue& surface, int* id) {
+    if (KIND_OF(&surface) != KIND_REF || RefTagOf(surface) != reftag::kSurface) return false;
+    *id = surface.v32;
+    return true;
+}
 
 bool WholeInt32(const ZVRValue& v, int32_t* out) {
     if (KIND_OF(&v) != KIND_NUMBER) return false;

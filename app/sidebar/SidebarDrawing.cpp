@@ -22,6 +22,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -49,16 +50,12 @@ bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, sel
 // The drawing state set straight: the sidebar sets it many times a frame.
 void Colour(CInstance* self, const ZVRValue& colour) { SetDrawColour(colour, self); }
 void Alpha(CInstance* self, double alpha) { SetDrawAlpha(Num(alpha), self); }
-void Fill(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
-}
+void Fill(CInstance* self, double x1, double y1, double x2, double y2) { DrawRectangle(x1, y1, x2, y2, false, self); }
 void Align(CInstance* self, double h, double v) {
     SetTextHalign(Num(h), self);
     SetTextValign(Num(v), self);
 }
-void Line(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
-}
+void Line(CInstance* self, double x1, double y1, double x2, double y2) { DrawLine(x1, y1, x2, y2, self); }
 
 // The label as it fits the width: whole when it fits, else the longest
 // start that fits with "..." after it (as the add buttons shorten their

@@ -21,6 +21,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -341,10 +342,8 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     SetFieldIfChanged(self, kDrawToSurfaceX, Num(host ? -NumberField(host, kHostX) : 0));
     SetFieldIfChanged(self, kDrawToSurfaceY, Num(host ? -NumberField(host, kHostY) : 0));
     SetDrawAlpha(FieldOf(self, kAlpha), self);
-    Call(g_Func_draw_surface,
-         {surface, Num(NumberField(self, kX) + NumberField(self, kDrawToSurfaceX)),
-          Num(NumberField(self, kY) + NumberField(self, kDrawToSurfaceY))},
-         self);
+    DrawSurface(surface, NumberField(self, kX) + NumberField(self, kDrawToSurfaceX),
+                NumberField(self, kY) + NumberField(self, kDrawToSurfaceY), self);
     SetDrawAlpha(Num(1), self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
     return result;

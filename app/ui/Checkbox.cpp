@@ -32,6 +32,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -407,7 +408,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
     SetDrawAlpha(Num(alpha), self);
-    Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
+    DrawSurface(surface, left, top, self);
     NoteDrawnIntoHost(self, host, surface, highlight);
 
     if (highlight) {
