@@ -14,6 +14,9 @@
 namespace tovarin::rt {
 namespace {
 
+// The target no instance is.
+constexpr int kNoone = -4;
+
 uint32_t RefTagOf(const ZVRValue& value) { return uint32_t(uint64_t(value.v64) >> 32); }
 
 // The target instance_exists reads from an instance or object reference, a
@@ -79,8 +82,12 @@ double SurfaceHeight(const ZVRValue& surface) {
 
 bool InstanceExists(const ZVRValue& what, CInstance* self) {
     int target = 0;
-    if (InstanceTargetOf(what, &target) && CallsRoutine(g_Func_instance_exists, F_InstanceExists))
+    if (InstanceTargetOf(what, &target) && CallsRoutine(g_Func_instance_exists, F_InstanceExists)) {
+        // Nothing answers to noone, the host of every widget drawn straight
+        // into the room: no walk over the world is set up to find that out.
+        if (target == kNoone) return false;
         return ZVKTL_instance_exists(self, self, target);
+    }
     return Truthy(Call(g_Func_instance_exists, {what}, self));
 }
 

@@ -21,6 +21,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -139,7 +140,7 @@ void DrawRow(const Painter& p, int i, double t, const ZVRValue& row, double d, b
     const double sw = Number(Call(g_Func_string_width, {::Text(kDeleteItem)}, p.self));
     const double b = t + p.ih + d;
     if (p.mx >= p.x + p.iw - sw - kDeleteMargin && p.mx <= p.x + p.iw && p.my >= p.y + b - e && p.my <= p.y + b &&
-        Truthy(RunScript(ktl_Script_sc_mouse, p.self))) {
+        tovarin::ui::PointerOnWidget(p.self)) {
         p.Alpha(G("alpha_highlight"));
         p.Rect(p.iw - sw - kDeleteMargin, b - e, p.iw, b, false);
         p.Alpha(1);

@@ -16,6 +16,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -90,7 +91,7 @@ bool OnDelete(CInstance* self, int i, double top) {
     const double width = Number(Call(g_Func_string_width, {Text(kDeleteItem)}, self));
     return Mouse(self, "mouse_x") >= b.x + b.width - width - kDeleteMargin &&
            Mouse(self, "mouse_y") >= top + b.item + d - Number(Global("event_height_max"_held)) &&
-           Truthy(RunScript(ktl_Script_sc_mouse, self));
+           tovarin::ui::PointerOnWidget(self);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ double TickedColour(CInstance* self) {
                                                ColourBits(NumberField(self, "course_color"_held))));
 }
 
-bool PointerOver(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool PointerOver(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 // The list has no tasks of its own: its one box stands for the whole item.
 bool NoTasks(CInstance* self) {

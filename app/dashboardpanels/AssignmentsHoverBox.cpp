@@ -19,6 +19,7 @@
 #include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -35,7 +36,7 @@ enum HoverElement { kName = 0, kStudent = 1, kCourse = 2, kTitle = 3, kDescripti
 
 bool Hidden(CInstance* self) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
+    if (!tovarin::ui::PointerOnWidget(self)) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));

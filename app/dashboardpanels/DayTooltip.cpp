@@ -17,6 +17,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -113,7 +114,7 @@ Texts TextsOf(CInstance* self, const ZVRValue& row) {
 bool Hidden(CInstance* self, const ZVRValue& row) {
     if (Length(row) == 0) return true;
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
+    if (!tovarin::ui::PointerOnWidget(self)) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));

@@ -28,6 +28,7 @@
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/GradesPaintInputs.h"
 #include "app/text/TextChars.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -269,7 +270,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_grades)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     (void)other, (void)argc, (void)args;
     if (InstanceExists(Num(kObjectSidebarSettings))) return result;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (!tovarin::ui::PointerOnWidget(self)) return result;
     const double roomW = Number(BuiltinVariable("room_width"_held, self));
     const double roomH = Number(BuiltinVariable("room_height"_held, self));
     if (Truthy(Global("calendar_course_selector_show"_held)) &&

@@ -16,6 +16,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -51,7 +52,7 @@ void Close(CInstance* self) {
     Call(g_Func_event_user, {Num(kDayWindowClose)}, self);
 }
 
-bool MouseInPanel(CInstance* panel) { return Truthy(RunScript(ktl_Script_sc_mouse, panel)); }
+bool MouseInPanel(CInstance* panel) { return tovarin::ui::PointerOnWidget(panel); }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
@@ -45,7 +46,7 @@ constexpr double kDayView = 1, kWeekView = 7;
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
-bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool Pointed(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 // The drawing state set straight: the sidebar sets it many times a frame.
 void Colour(CInstance* self, const ZVRValue& colour) { SetDrawColour(colour, self); }

@@ -19,6 +19,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/Controls.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -129,7 +130,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* se
                                                                    ZVRValue**) {
     if (InstanceExists(Num(kObjectWindowQuestion), self) || InstanceExists(Num(kObjectWindowStatement), self))
         return result;
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (tovarin::ui::PointerOnWidget(self)) return result;
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) SetField(sidebar, "selected", Num(kNothingSelected));
     Call(g_Func_instance_destroy, {Me(self)}, self);
     return result;

@@ -26,6 +26,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
+#include "app/ui/Controls.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -289,7 +290,7 @@ bool Between(double v, double lo, double hi) { return ZVNumbersLessEqual(lo, v) 
 // Over the chip and inside the generator that shows it (anywhere when the
 // room has no generator).
 bool PointerOnChip(CInstance* self) {
-    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+    return tovarin::ui::PointerOnWidget(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
 bool PointerOnPanel(CInstance* self) {

@@ -9,6 +9,7 @@
 #include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
@@ -84,7 +85,7 @@ bool ChipDropdownUnderPointer(CInstance* self) {
 }
 
 bool PointerOnField(CInstance* self, bool overrule) {
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    if (!tovarin::ui::PointerOnWidget(self)) return false;
     return overrule || Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 

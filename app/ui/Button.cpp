@@ -26,6 +26,7 @@
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Gestures.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
@@ -52,7 +53,7 @@ bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 // The pointer is on the button, and in the course editor also inside the
 // host it is drawn into.
 bool PointerOn(CInstance* self) {
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    if (!tovarin::ui::PointerOnWidget(self)) return false;
     return Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor ||
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }

@@ -37,6 +37,7 @@
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
@@ -97,7 +98,7 @@ bool DaysViewAllows(CInstance* self) {
 bool Reachable(CInstance* self) { return !MessageWindowOpen() && DaysViewAllows(self); }
 
 // The pointer on the box itself, wherever its host shows it.
-bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool OverBox(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
 

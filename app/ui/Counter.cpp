@@ -19,6 +19,7 @@
 #include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/HoldRepeat.h"
 #include "app/ui/Toggles.h"
 
@@ -44,7 +45,7 @@ bool InStepArea(CInstance* self) {
 }
 
 bool PointerSeen(CInstance* self) {
-    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+    return tovarin::ui::PointerOnWidget(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
 // One step: up on the upper half and the middle line, down below it.

@@ -17,6 +17,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/support/Error.h"
 
@@ -68,7 +69,7 @@ void Press(CInstance* self, const SliderLook& look) {
     if (MessageWindowOpen()) return;
     const bool inside = look.ownPressTest ? PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held),
                                                           FieldOf(self, "w"_held), FieldOf(self, "h"_held))
-                                          : Truthy(RunScript(ktl_Script_sc_mouse, self));
+                                          : tovarin::ui::PointerOnWidget(self);
     if (inside) Set(self, "change"_held, ZVRValue::Bool(true));
 }
 
