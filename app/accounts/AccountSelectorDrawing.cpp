@@ -47,7 +47,7 @@ struct Pen {
     CInstance* self;
     void Colour(const ZVRValue& c) const { SetDrawColour(c, self); }
     void Alpha(double a) const { SetDrawAlpha(Num(a), self); }
-    void Font(const ZVRValue& font) const { Call(g_Func_draw_set_font, {font}, self); }
+    void Font(const ZVRValue& font) const { SetDrawFont(font, self); }
     void Box(double x1, double y1, double x2, double y2) const { DrawRectangle(x1, y1, x2, y2, false, self); }
     void Ring(double x, double y, double r) const {
         Call(g_Func_draw_circle, {Num(x), Num(y), Num(r), ZVRValue::Bool(true)}, self);
@@ -55,8 +55,7 @@ struct Pen {
     void Line(double x1, double y1, double x2, double y2) const { DrawLine(x1, y1, x2, y2, self); }
     void Stretched(const ZVRValue& sprite, double frame, double x, double y, double side, const ZVRValue& tint,
                    double alpha) const {
-        Call(g_Func_draw_sprite_stretched_ext,
-             {sprite, Num(frame), Num(x), Num(y), Num(side), Num(side), tint, Num(alpha)}, self);
+        DrawSpriteStretched(sprite, frame, x, y, side, side, tint, alpha, self);
     }
     // A frame of the overlay shapes, first hiding what lies under it in the
     // background colour, then tinted in the accent at `alpha`.

@@ -7,11 +7,16 @@
 #include "runtime/builtins/drawing/ColourFunctions.h"
 #include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/builtins/drawing/TextFunctions.h"
+#include "runtime/builtins/sprites/SpriteDrawFunctions.h"
 #include "runtime/core/support/Colour.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/TextDraw.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 
 namespace tovarin::rt {
 
@@ -44,6 +49,22 @@ void DrawSurface(const ZVRValue& surface, double x, double y, CInstance* self) {
     if (SurfaceIdOf(surface, &id) && GR_Surface_Exists(id) && CallsRoutine(g_Func_draw_surface, F_DrawSurface))
         return GR_Surface_DrawSimple(id, float(x), float(y));
     Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
+}
+
+void DrawSpriteStretched(const ZVRValue& sprite, double frame, double x, double y, double w, double h,
+                         const ZVRValue& colour, double alpha, CInstance* self) {
+    // A negative frame is the drawing instance's own, and a sprite that is
+    // missing or skeletal is reported: both are left to the built-in.
+    int32_t index = -1, tint = 0;
+    if (ZVPlainRefId(&sprite, reftag::kSprite, &index) && index >= 0 && index < Sprite_Number() &&
+        !(float(frame) < 0.0f) && WholeInt32(colour, &tint) &&
+        CallsRoutine(g_Func_draw_sprite_stretched_ext, F_DrawSpriteStretchedExt)) {
+        const CSprite* s = Sprite_Data(index);
+        if (s && s->m_type != SPRITE_KIND_SKELETON)
+            return s->DrawStretched(float(frame), float(x), float(y), float(w), float(h), uint32_t(tint), float(alpha));
+    }
+    Call(g_Func_draw_sprite_stretched_ext, {sprite, Num(frame), Num(x), Num(y), Num(w), Num(h), colour, Num(alpha)},
+         self);
 }
 
 ZVRValue MergeColour(const ZVRValue& a, const ZVRValue& b, double amount, CInstance* self) {

@@ -8,7 +8,8 @@
 // built-in's. The routine is called straight only with arguments the
 // built-in reads as they are, with no conversion that could raise an error
 // (plain numbers; a text value for a text; a surface reference to a
-// surface that exists), and only while the function table's entry for the
+// surface that exists; a sprite in the table that is not a skeleton's, at
+// a frame of its own), and only while the function table's entry for the
 // built-in still holds its own routine (CallsRoutine). Anything else goes
 // through the built-in call, as before.
 #pragma once
@@ -31,6 +32,12 @@ void DrawText(double x, double y, const ZVRValue& text, CInstance* self = nullpt
 
 // draw_surface of the value at (x, y), as Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self) draws it.
 void DrawSurface(const ZVRValue& surface, double x, double y, CInstance* self = nullptr);
+
+// draw_sprite_stretched_ext of the sprite's frame stretched over (x, y, w, h)
+// in `colour` at `alpha`, as Call(g_Func_draw_sprite_stretched_ext, {sprite,
+// Num(frame), Num(x), Num(y), Num(w), Num(h), colour, Num(alpha)}, self) draws it.
+void DrawSpriteStretched(const ZVRValue& sprite, double frame, double x, double y, double w, double h,
+                         const ZVRValue& colour, double alpha, CInstance* self = nullptr);
 
 // merge_colour of the two colours by `amount`, as Call(g_Func_merge_colour, {a, b, Num(amount)}, self) gives it.
 ZVRValue MergeColour(const ZVRValue& a, const ZVRValue& b, double amount, CInstance* self = nullptr);

@@ -18,6 +18,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -201,7 +202,7 @@ ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRVa
     bool again = false;
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     p.Align(kAlignLeft, kAlignMiddle);
     const ZVRValue list = FieldOf(self, "list"_held);
     const ZVRValue dropdown = FieldOf(self, "dropdown"_held);

@@ -230,7 +230,7 @@ ZVRValue& ktl_Object_ob_view_picker_Alarm_0(CInstance* self, CInstance*, ZVRValu
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
     (void)other, (void)argc, (void)args;
     if (WindowOpen()) return result;
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
     std::string hit;
     bool found = false;
@@ -241,7 +241,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
         break;
     }
     if (found) ActOn(self, hit);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return result;
 }
 
@@ -251,7 +251,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     SetDrawColour(accent, self);
     SetTextHalign(Num(0), self);
     SetTextValign(Num(1), self);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
     const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
@@ -276,7 +276,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
         DrawText(std::floor(tab.left + gap / 2), std::floor(y + h / 2), text, self);
     }
     SetTextValign(Num(0), self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return result;
 }
 

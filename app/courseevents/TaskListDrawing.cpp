@@ -22,6 +22,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Contrast.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -134,7 +135,7 @@ void Redraw(CInstance* self) {
     SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs.ToArray());
     Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
     Call(g_Func_draw_clear, {FieldOf(self, "course_color"_held)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     double top =

@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 #include "app/ui/Controls.h"
@@ -96,7 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
     const ZVRValue courses = InstanceVariable(Me(dashboard), "courses_id");
     const double coursesWidth = InstanceExists(courses) ? Number(InstanceVariable(courses, "w")) : 0;
     const double width = std::max(coursesWidth, kNarrowestBox);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     RunScript(ktl_Script_sc_text_multiline, self, {Text(Compose(row, tasks)), Num(width - 2 * kPad)});
     const ZVRValue lines = InstanceVariable(me, "line");
     const double height = std::floor(2 * kPad + Length(lines) * E);

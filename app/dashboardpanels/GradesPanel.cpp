@@ -25,6 +25,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/GradesPaintInputs.h"
 #include "app/text/TextChars.h"
@@ -251,9 +252,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades) {
             Y += L.hm;
         }
         Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-        Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+        SetDrawFont(Global("font_button_bold"_held));
         CentredText(std::floor(L.w / 2), Y, TextOf(Element(d.names, i)));
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         Y += L.E + kGap;
         y0 = Y;
         std::vector<int> pending;

@@ -42,7 +42,7 @@ void Circle(CInstance* self, double x, double y, double radius, bool outline) {
 
 void DrawText(CInstance* self, double x, double y, const ZVRValue& text) { tovarin::rt::DrawText(x, y, text, self); }
 
-void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main"_held)}, self); }
+void UseMainFont(CInstance* self) { SetDrawFont(Global("font_main"_held), self); }
 
 double TextWidth(CInstance* self, const ZVRValue& text) { return KeptStringWidth(text, self); }
 

@@ -319,7 +319,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     Colour(self, Global("accent"_held));
     Alpha(self, Number(Global("alpha_highlight"_held)));
     Fill(self, 0, 0, w, h);
@@ -352,7 +352,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
         Set(self, "hover"_held, ZVRValue::Bool(false));
     }
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, ZVRValue::Bool(false));
     Set(self, "paint_count"_held, Num(NumberField(self, "paint_count"_held) + 1));

@@ -16,6 +16,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -96,10 +97,10 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
     SetInstanceVariable(box, "color_accent"_held, Global("accent"_held));
 
     const ZVRValue text = Text(EditText(self));
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     SetInstanceVariable(edit, "text"_held, text);
     Put(edit, "w", Number(Call(g_Func_string_width, {text}, self)) + E());
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Put(edit, "h", M());
     SetInstanceVariable(edit, "outline"_held, Global("accent"_held));
     SetInstanceVariable(edit, "color"_held, Global("primary"_held));

@@ -23,6 +23,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
@@ -93,10 +94,8 @@ double Width(CInstance* self, const std::string& text) { return Number(Call(g_Fu
 // The field's font is current while the chip measures or draws.
 class InFieldFont {
 public:
-    InFieldFont(CInstance* self) : m_self(self) {
-        Call(g_Func_draw_set_font, {SmartTextFieldFont(FieldOf(self, "parent"_held))}, self);
-    }
-    ~InFieldFont() { Call(g_Func_draw_set_font, {Global("font_main"_held)}, m_self); }
+    InFieldFont(CInstance* self) : m_self(self) { SetDrawFont(SmartTextFieldFont(FieldOf(self, "parent"_held)), self); }
+    ~InFieldFont() { SetDrawFont(Global("font_main"_held), m_self); }
     InFieldFont(const InFieldFont&) = delete;
     InFieldFont& operator=(const InFieldFont&) = delete;
 

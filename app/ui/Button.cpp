@@ -115,11 +115,11 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, kColor)})}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, kFont)}, self);
+    SetDrawFont(FieldOf(self, kFont), self);
     Call(g_Func_draw_text,
          {Num(std::floor(NumberField(self, kW) / 2)), Num(std::floor(NumberField(self, kH) / 2)), FieldOf(self, kText)},
          self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }

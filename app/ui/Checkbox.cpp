@@ -123,11 +123,11 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
+    SetDrawFont(FieldOf(self, "font"_held), self);
     Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
     Call(g_Func_draw_text, {Num(std::floor(h + kLabelGap)), Num(std::floor(h / 2)), FieldOf(self, "text"_held)}, self);
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, ZVRValue::Bool(false));

@@ -17,6 +17,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Controls.h"
@@ -95,7 +96,7 @@ void PaintFace(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     // Our rule: the text is always in the main font, whatever drew before.
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_text, {Num(0), Num(0), Text(FaceText(self))}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, Bool(false));

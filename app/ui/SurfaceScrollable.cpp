@@ -322,14 +322,14 @@ void DrawPanel(CInstance* self) {
     }
     // The title is drawn even without its strip.
     SetDrawColour(Global("primary"_held), self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, self);
+    SetDrawFont(Global("font_button_bold"_held), self);
     SetTextHalign(Num(kAlignCentre), self);
     SetTextValign(Num(kAlignCentre), self);
     Call(g_Func_draw_text,
          {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text"_held)}, self);
     SetTextHalign(Num(kAlignLeft), self);
     SetTextValign(Num(kAlignTop), self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)}, self);
     SetDrawColour(Global("accent"_held), self);
     if (FlagField(self, "border_visible"_held))

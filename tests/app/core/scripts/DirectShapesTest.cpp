@@ -1,5 +1,5 @@
-// What the widgets draw straight (rectangles, triangles, lines, texts and
-// surfaces) lands on the same pixels as the built-in draws for the same
+// What the widgets draw straight (rectangles, triangles, lines, texts,
+// stretched sprites and surfaces) lands on the same pixels as the built-in draws for the same
 // arguments, the colour mix is the built-in's for each kind of value, and a
 // built-in replaced in the function table is the one that draws.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectDrawState.h"
 #include "app/core/DirectShapes.h"
@@ -101,6 +102,18 @@ TEST(DirectShapes, EachShapeLandsOnTheBuiltinsPixels) {
                  apptest::Builtin("draw_text", {Num(1), Num(1), Num(42)});
              },
              [] { DrawText(1, 1, Num(42)); }},
+            {"a sprite's frame stretched and tinted",
+             [] {
+                 apptest::Builtin("draw_sprite_stretched_ext", {Num(kSpriteToolbar), Num(1), Num(2), Num(3), Num(19),
+                                                                Num(17), Num(0x80FF40), Num(0.75)});
+             },
+             [] { DrawSpriteStretched(Num(kSpriteToolbar), 1, 2, 3, 19, 17, Num(0x80FF40), 0.75); }},
+            {"a sprite's frame past its last, at a fraction",
+             [] {
+                 apptest::Builtin("draw_sprite_stretched_ext", {Num(kSpriteToolbar), Num(41.5), Num(1), Num(1), Num(22),
+                                                                Num(22), Num(0xFFFFFF), Num(1)});
+             },
+             [] { DrawSpriteStretched(Num(kSpriteToolbar), 41.5, 1, 1, 22, 22, Num(0xFFFFFF), 1); }},
             {"a surface",
              [&] {
                  apptest::Builtin("draw_surface", {small, Num(6), Num(7.5)});
@@ -153,6 +166,8 @@ TEST(DirectShapes, AReplacedBuiltinIsTheOneThatDraws) {
             {"draw_text", [] { tovarin::rt::DrawText(1, 2, Text("a")); }},
             {"draw_surface", [&] { tovarin::rt::DrawSurface(surface, 1, 2); }},
             {"merge_colour", [] { (void)tovarin::rt::MergeColour(Num(1), Num(2), 0.5); }},
+            {"draw_sprite_stretched_ext",
+             [] { tovarin::rt::DrawSpriteStretched(Num(kSpriteToolbar), 0, 1, 2, 3, 4, Num(0xFFFFFF), 1); }},
         };
         for (const Drawn& d : drawn) {
             SCOPED_TRACE(d.builtin);
