@@ -11,6 +11,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -63,9 +64,9 @@ double PanelWidth(CInstance* s) {
     double need = header;
     for (const char* widget : {"switch_user_id", "sign_out_id", "edit_account_name_id"})
         if (CInstance* b = LiveWidget(s, widget)) need = std::max(need, NumberField(b, "w"_held) + 2 * kPanelMargin);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, s);
+    SetDrawFont(Global("font_button_bold"_held), s);
     need = std::max(need, Number(Call(g_Func_string_width, {Text(Greeting(s))}, s)) + 2 * kPanelMargin);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, s);
+    SetDrawFont(Global("font_main"_held), s);
     const double room = Number(BuiltinVariable("room_width"_held, s)) - NumberField(s, "x"_held);
     const double fit = std::floor(std::min(need, room));
     return fit > header ? fit : header;
@@ -144,10 +145,10 @@ ZVRValue MakeButton(CInstance* self, const char* caption) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kWidgetLayerTop), Num(kObjectButton)}, self);
     SetInstanceVariable(button, "text", Text(caption));
     SetInstanceVariable(button, "h", Global("height_mid"_held));
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double w =
         std::floor(Number(Call(g_Func_string_width, {Text(caption)}, self)) + Number(Global("event_height_max"_held)));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     SetInstanceVariable(button, "w", Num(w));
     SetInstanceVariable(button, "draw_to_surface", Me(self));
     return button;

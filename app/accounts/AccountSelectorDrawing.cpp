@@ -17,6 +17,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
@@ -46,20 +47,15 @@ struct Pen {
     CInstance* self;
     void Colour(const ZVRValue& c) const { SetDrawColour(c, self); }
     void Alpha(double a) const { SetDrawAlpha(Num(a), self); }
-    void Font(const ZVRValue& font) const { Call(g_Func_draw_set_font, {font}, self); }
-    void Box(double x1, double y1, double x2, double y2) const {
-        Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
-    }
+    void Font(const ZVRValue& font) const { SetDrawFont(font, self); }
+    void Box(double x1, double y1, double x2, double y2) const { DrawRectangle(x1, y1, x2, y2, false, self); }
     void Ring(double x, double y, double r) const {
         Call(g_Func_draw_circle, {Num(x), Num(y), Num(r), ZVRValue::Bool(true)}, self);
     }
-    void Line(double x1, double y1, double x2, double y2) const {
-        Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
-    }
+    void Line(double x1, double y1, double x2, double y2) const { DrawLine(x1, y1, x2, y2, self); }
     void Stretched(const ZVRValue& sprite, double frame, double x, double y, double side, const ZVRValue& tint,
                    double alpha) const {
-        Call(g_Func_draw_sprite_stretched_ext,
-             {sprite, Num(frame), Num(x), Num(y), Num(side), Num(side), tint, Num(alpha)}, self);
+        DrawSpriteStretched(sprite, frame, x, y, side, side, tint, alpha, self);
     }
     // A frame of the overlay shapes, first hiding what lies under it in the
     // background colour, then tinted in the accent at `alpha`.
@@ -162,7 +158,7 @@ void DrawHeaderName(CInstance* self, double x, double y, const ZVRValue& name, d
     const ZVRValue fit = Num(room / scale);
     const ZVRValue shown = Num(width) > fit ? RunScript(ktl_Script_sc_text_clip, self, {name, fit}) : name;
     if (scale == 1)
-        Call(g_Func_draw_text, {Num(x), Num(y), shown}, self);
+        DrawText(x, y, shown, self);
     else
         Call(g_Func_draw_text_transformed, {Num(x), Num(y), shown, Num(scale), Num(scale), Num(0)}, self);
 }
@@ -205,7 +201,6 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     SetTextValign(Num(kAlignTop), self);
     p.Font(Global("font_main"_held));
     const ZVRValue surface = FieldOf(self, kSurface);
-    if (FlagField(self, kDropdown) && SurfaceExists(surface))
-        Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
+    if (FlagField(self, kDropdown) && SurfaceExists(surface)) DrawSurface(surface, x, y, self);
     return result;
 }

@@ -15,6 +15,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
@@ -40,7 +41,7 @@ struct Canvas {
     CInstance* self;
     void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
     void Alpha(double a) const { Call(g_Func_draw_set_alpha, {Num(a)}, self); }
-    void Font(const char* global) const { Call(g_Func_draw_set_font, {Global(global)}, self); }
+    void Font(const char* global) const { SetDrawFont(Global(global), self); }
     void HAlign(double a) const { Call(g_Func_draw_set_halign, {Num(a)}, self); }
     void VAlign(double a) const { Call(g_Func_draw_set_valign, {Num(a)}, self); }
     void Disc(double x, double y, double r) const {

@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sync/ServerReplies.h"
@@ -157,7 +158,7 @@ void MakeWidgets(CInstance* self) {
     const ZVRValue add = Button(self, r / 1.5, "Register", kDarkRed);
     PageColoured(add);
     Set(self, "new_id"_held, add);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const double forgotWidth =
         Number(Call(g_Func_string_width, {Text("Forgot password")}, self)) + Number(Global("event_height_max"_held));
     const ZVRValue forgot = Button(self, forgotWidth, "Forgot password", kDarkRed);

@@ -8,6 +8,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -46,7 +47,7 @@ ZVRValue LabelledButton(CInstance* self, const char* label, bool disabled) {
 }
 
 void MakeWidgets(CInstance* self) {
-    Call(g_Func_draw_set_font, {Num(kFontWizardText)}, self);
+    SetDrawFont(Num(kFontWizardText), self);
     Set(self, "previous_id", LabelledButton(self, "Back", true));
     Set(self, "next_id", LabelledButton(self, "Next", false));
 
@@ -69,7 +70,7 @@ void MakeWidgets(CInstance* self) {
     Put(name, "text_initial", Text("Your name..."));
     Put(name, "font", Num(kFontWizardText));
     Set(self, "name_id", name);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
 }
 
 // The name field takes the keyboard with its whole text selected.

@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -36,7 +37,7 @@ constexpr double kProfileBytes = kWizardPicture * kWizardPicture * 4;
 struct Pen {
     CInstance* self;
     void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
-    void Font(const ZVRValue& f) const { Call(g_Func_draw_set_font, {f}, self); }
+    void Font(const ZVRValue& f) const { SetDrawFont(f, self); }
     void HAlign(double a) const { Call(g_Func_draw_set_halign, {Num(a)}, self); }
     void Box(double x1, double y1, double x2, double y2) const {
         Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);

@@ -14,15 +14,10 @@
 namespace tovarin::rt {
 namespace {
 
-uint32_t RefTagOf(const ZVRValue& value) { return uint32_t(uint64_t(value.v64) >> 32); }
+// The target no instance is.
+constexpr int kNoone = -4;
 
-// The id a surface built-in reads from a surface reference, else -1 (the
-// value then goes to the built-in, which reads and checks it itself).
-bool SurfaceIdOf(const ZVRValue& surface, int* id) {
-    if (KIND_OF(&surface) != KIND_REF || RefTagOf(surface) != reftag::kSurface) return false;
-    *id = surface.v32;
-    return true;
-}
+uint32_t RefTagOf(const ZVRValue& value) { return uint32_t(uint64_t(value.v64) >> 32); }
 
 // The target instance_exists reads from an instance or object reference, a
 // 32-bit integer or a number that is a whole 32-bit integer: values it reads
@@ -44,6 +39,12 @@ bool InstanceTargetOf(const ZVRValue& what, int* target) {
 }
 
 }  // namespace
+
+bool SurfaceIdOf(const ZVRValue& surface, int* id) {
+    if (KIND_OF(&surface) != KIND_REF || RefTagOf(surface) != reftag::kSurface) return false;
+    *id = surface.v32;
+    return true;
+}
 
 bool WholeInt32(const ZVRValue& v, int32_t* out) {
     if (KIND_OF(&v) != KIND_NUMBER) return false;
@@ -81,8 +82,12 @@ double SurfaceHeight(const ZVRValue& surface) {
 
 bool InstanceExists(const ZVRValue& what, CInstance* self) {
     int target = 0;
-    if (InstanceTargetOf(what, &target) && CallsRoutine(g_Func_instance_exists, F_InstanceExists))
+    if (InstanceTargetOf(what, &target) && CallsRoutine(g_Func_instance_exists, F_InstanceExists)) {
+        // Nothing answers to noone, the host of every widget drawn straight
+        // into the room: no walk over the world is set up to find that out.
+        if (target == kNoone) return false;
         return ZVKTL_instance_exists(self, self, target);
+    }
     return Truthy(Call(g_Func_instance_exists, {what}, self));
 }
 

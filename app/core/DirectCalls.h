@@ -28,6 +28,9 @@ using BuiltinRoutine = void (*)(RValue& result, CInstance* self, CInstance* othe
 // Whether a call of `function` would run `routine` over copies of its
 // arguments and nothing else around it that anyone could observe.
 bool CallsRoutine(const CompiledFuncRef& function, BuiltinRoutine routine);
+// The id a surface built-in reads from a surface reference; false for any
+// other value (which goes to the built-in, which reads and checks it itself).
+bool SurfaceIdOf(const ZVRValue& surface, int* id);
 // A plain number that is a whole 32-bit integer, as the built-ins read it without rounding.
 bool WholeInt32(const ZVRValue& v, int32_t* out);
 

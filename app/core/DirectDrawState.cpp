@@ -6,6 +6,8 @@
 #include "app/core/DirectCalls.h"
 #include "runtime/builtins/drawing/ColourFunctions.h"
 #include "runtime/builtins/drawing/TextFunctions.h"
+#include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/text/GraphicsText.h"
 
@@ -33,6 +35,13 @@ void SetTextValign(const ZVRValue& align, CInstance* self) {
     int32_t a = 0;
     if (WholeInt32(align, &a) && CallsRoutine(g_Func_draw_set_valign, F_DrawSetVAlign)) return GR_Text_Set_VAlign(a);
     Call(g_Func_draw_set_valign, {align}, self);
+}
+
+void SetDrawFont(const ZVRValue& font, CInstance* self) {
+    int32_t id = -1;
+    if (ZVPlainRefId(&font, reftag::kFont, &id) && CallsRoutine(g_Func_draw_set_font, F_DrawSetFont))
+        return GR_Text_Set_Font(id);
+    SetDrawFont(font, self);
 }
 
 }  // namespace tovarin::rt

@@ -5,6 +5,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Contrast.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -67,7 +68,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {
     SetGlobal("font_main_bold", Element(row, 1));
     SetGlobal("font_button", Element(row, 2));
     SetGlobal("font_button_bold", Element(row, 3));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const double m = Number(Call(g_Func_string_height, {Text("M")}, self));
 
     const double heightMax = std::floor(m);

@@ -10,6 +10,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
+#include "app/core/DirectDrawState.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -61,7 +62,7 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     const double left = Alarm(self, 10);
     const double roomWidth = Number(BuiltinVariable("room_width"_held), 0);
     const double roomHeight = Number(BuiltinVariable("room_height"_held), 0);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     const double height = 2 * Number(Global("height_mid"_held), 0);
     const double spriteWidth = Number(Call(g_Func_sprite_get_width, {Num(kBannerSprite)}), 1);
     const double scale = height / spriteWidth;
@@ -91,7 +92,7 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     Call(g_Func_draw_set_alpha, {Num(1)});
     Call(g_Func_draw_set_halign, {Num(0)});
     Call(g_Func_draw_set_valign, {Num(0)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 
@@ -83,10 +84,10 @@ void PlaceDetailPanels(const ZVRValue& view, double sx, double sy) {
 
 // The wide text of an add button when it fits, else the short one.
 std::string ButtonText(const ZVRValue& button, const std::string& wide, const std::string& narrow) {
-    Call(g_Func_draw_set_font, {Global("font_button"_held)});
+    SetDrawFont(Global("font_button"_held));
     const double needed = Number(Call(g_Func_string_width, {Text(wide)})) + G("event_height_max");
     const std::string text = Get(button, "w") >= needed ? wide : narrow;
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     return text;
 }
 
@@ -155,7 +156,7 @@ void PlaceSidebar(const ZVRValue& bar, bool shown, double threshold, double room
 void PlaceIconToolbar(double roomWidth) {
     const ZVRValue bar = Call(g_Func_instance_find, {Num(kMenuBar), Num(0)});
     if (!InstanceOf(bar)) return;
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     double titlesEnd = Get(bar, "x");
     const ZVRValue menus = InstanceVariable(bar, "menu");
     for (int i = 0; i < Length(menus); ++i)

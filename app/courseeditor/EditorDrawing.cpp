@@ -18,9 +18,11 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -139,7 +141,7 @@ void DrawRow(const Painter& p, int i, double t, const ZVRValue& row, double d, b
     const double sw = Number(Call(g_Func_string_width, {::Text(kDeleteItem)}, p.self));
     const double b = t + p.ih + d;
     if (p.mx >= p.x + p.iw - sw - kDeleteMargin && p.mx <= p.x + p.iw && p.my >= p.y + b - e && p.my <= p.y + b &&
-        Truthy(RunScript(ktl_Script_sc_mouse, p.self))) {
+        tovarin::ui::PointerOnWidget(p.self)) {
         p.Alpha(G("alpha_highlight"));
         p.Rect(p.iw - sw - kDeleteMargin, b - e, p.iw, b, false);
         p.Alpha(1);
@@ -200,7 +202,7 @@ ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRVa
     bool again = false;
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     p.Align(kAlignLeft, kAlignMiddle);
     const ZVRValue list = FieldOf(self, "list"_held);
     const ZVRValue dropdown = FieldOf(self, "dropdown"_held);

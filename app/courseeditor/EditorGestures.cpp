@@ -13,9 +13,11 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -86,11 +88,11 @@ bool OnDelete(CInstance* self, int i, double top) {
     const Box b = BoxOf(self);
     const double d = Dropdown(self, i);
     if (d <= 0) return false;
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const double width = Number(Call(g_Func_string_width, {Text(kDeleteItem)}, self));
     return Mouse(self, "mouse_x") >= b.x + b.width - width - kDeleteMargin &&
            Mouse(self, "mouse_y") >= top + b.item + d - Number(Global("event_height_max"_held)) &&
-           Truthy(RunScript(ktl_Script_sc_mouse, self));
+           tovarin::ui::PointerOnWidget(self);
 }
 
 }  // namespace

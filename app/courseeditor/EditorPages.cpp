@@ -16,6 +16,7 @@
 #include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -303,9 +304,9 @@ ZVRValue MakeWidget(CInstance* self, int object, const char* layer, double x, do
 }
 
 double ButtonTextWidth(CInstance* self, const std::string& text) {
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double w = Number(Call(g_Func_string_width, {Text(text)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return w;
 }
 
@@ -380,7 +381,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_11) {
         BuildImportPage(self);
     else if (page == kPageShare)
         BuildSharePage(self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     LayOutWindows(self);
     return result;
 }

@@ -16,6 +16,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -77,7 +78,7 @@ void FillPanel(CInstance* self, CInstance* panel) {
         const ZVRValue button = MakeWidget(self, kObjectButton);
         rows.push_back(Array({student, button, CopyState(self, InstanceOf(student), file)}));
     }
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     // Equal orders may come out either way, as the sidebar leaves them.
     std::sort(rows.begin(), rows.end(), [](const ZVRValue& a, const ZVRValue& b) { return OrderOf(a) < OrderOf(b); });
 

@@ -9,6 +9,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
@@ -56,9 +57,9 @@ bool StudentAccount() { return Truthy(Element(Element(Global("accounts"_held), 0
 // The labels' widths in font_button, summed; the main font afterwards.
 double LabelWidths(CInstance* self, const ZVRValue& menu) {
     double sum = 0;
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     for (int i = 0; i < Length(menu); ++i) sum += Number(Call(g_Func_string_width, {Element(menu, i)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return sum;
 }
 

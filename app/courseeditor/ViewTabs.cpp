@@ -19,6 +19,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
@@ -229,7 +230,7 @@ ZVRValue& ktl_Object_ob_view_picker_Alarm_0(CInstance* self, CInstance*, ZVRValu
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
     (void)other, (void)argc, (void)args;
     if (WindowOpen()) return result;
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
     std::string hit;
     bool found = false;
@@ -240,7 +241,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
         break;
     }
     if (found) ActOn(self, hit);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return result;
 }
 
@@ -250,7 +251,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     SetDrawColour(accent, self);
     SetTextHalign(Num(0), self);
     SetTextValign(Num(1), self);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
     const double px = Number(BuiltinVariable("mouse_x"_held, self)), py = Number(BuiltinVariable("mouse_y"_held, self));
@@ -258,25 +259,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     const ZVRValue menu = FieldOf(self, kMenu);
     for (int i = 0; i < int(tabs.size()); ++i) {
         const KeptTab& tab = tabs[size_t(i)];
-        const ZVRValue box[] = {Num(tab.left), Num(y), Num(tab.right), Num(y + h), ZVRValue::Bool(false)};
         if (IsCurrent(self, tab.label, i)) {
             SetDrawColour(accent, self);
-            Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
+            DrawRectangle(tab.left, y, tab.right, y + h, false, self);
             SetDrawColour(KeptTextColour(accent, self), self);
         } else {
             if (Inside(self, tab.left, tab.right, px, py)) {
                 SetDrawColour(accent, self);
                 SetDrawAlpha(Global("alpha_highlight"_held), self);
-                Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
+                DrawRectangle(tab.left, y, tab.right, y + h, false, self);
                 SetDrawAlpha(Num(1), self);
             }
             SetDrawColour(Global("primary_inverse"_held), self);
         }
         const ZVRValue text = tab.heldAsText ? ElementInPlace(menu, i) : Text(tab.label);
-        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), text}, self);
+        DrawText(std::floor(tab.left + gap / 2), std::floor(y + h / 2), text, self);
     }
     SetTextValign(Num(0), self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return result;
 }
 

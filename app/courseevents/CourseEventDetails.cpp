@@ -19,6 +19,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
@@ -40,7 +41,7 @@ constexpr const char* kSampleDate = "MMM 00, 0000";
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 double StringWidth(const char* text) {
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     return Number(Call(g_Func_string_width, {Text(text)}));
 }
 
@@ -109,7 +110,7 @@ void OpenPanel(CInstance* self) {
         "Description: " +
         (KIND_OF(&described) == KIND_STRING ? TextOf(described) : TextOf(Call(g_Func_string, {described})));
     SetField(self, "description", Text(text));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     RunScript(ktl_Script_sc_text_multiline, self, {Text(text), Num(w - 10), Bool(true)});
     const ZVRValue lines = FieldOf(self, "line"_held);
     SetField(self, "description_h", Num(KIND_OF(&lines) == KIND_ARRAY ? Length(lines) * ehm : 0));

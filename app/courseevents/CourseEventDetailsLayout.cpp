@@ -14,6 +14,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEventDetails.h"
@@ -202,13 +203,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Draw_0) {
 
     const ZVRValue onHeader = RunScript(ktl_Script_sc_text_color, self, {colour});
     Call(g_Func_draw_set_colour, {onHeader});
-    Call(g_Func_draw_set_font, {Global("font_button"_held)});
+    SetDrawFont(Global("font_button"_held));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     const ZVRValue name =
         RunScript(ktl_Script_sc_text_clip, self, {FieldOf(course, "course_name"_held), Num(w - hm - 10)});
     Label(x + kInset, y + hm / 2, name);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     const double q = hm / 4;
     Call(g_Func_draw_line_width, {Num(x + w - hm + q), Num(y + q), Num(x + w - q), Num(y + hm - q), Num(kCrossWidth)});
     Call(g_Func_draw_line_width, {Num(x + w - q), Num(y + q), Num(x + w - hm + q), Num(y + hm - q), Num(kCrossWidth)});

@@ -15,6 +15,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/Library.h"
@@ -151,7 +152,7 @@ void DrawRows(CInstance* self, const ZVRValue& rows, double line) {
 void DrawEmpty(CInstance* self) {
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     Colour(self, Global("primary_inverse"_held));
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignCentre)}, self);
     const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
@@ -161,7 +162,7 @@ void DrawEmpty(CInstance* self) {
          self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
 }
 
 }  // namespace

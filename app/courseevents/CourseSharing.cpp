@@ -29,6 +29,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
@@ -179,9 +180,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_publish_course_button_update) {
     const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
     const std::string text = (published ? "Update published " : "Publish ") + word;
     SetInstanceVariable(button, "text", Text(text));
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     const double width = Number(Call(g_Func_string_width, {Text(text)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     SetInstanceVariable(button, "w", Num(width + Number(Global("event_height_max"_held))));
     ForEachInstance(kObjectDialogWindow,
                     [&](const ZVRValue& window) { Call(g_Func_event_user, {Num(kWindowLayout)}, InstanceOf(window)); });

@@ -17,6 +17,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/Library.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseevents;
@@ -84,7 +85,7 @@ void DrawRows(CInstance* self, const ZVRValue& surface, double line) {
         const int rows = int(Number(Call(g_Func_ds_grid_height, {grid}, self)));
         const int key = RoomOf(self) == kRoomAddCalendars ? int(kCalFile) : int(kLibId);
         const ZVRValue picked = FieldOf(self, "selection_id_text"_held);
-        const bool over = Truthy(RunScript(ktl_Script_sc_mouse, self));
+        const bool over = tovarin::ui::PointerOnWidget(self);
         const double y = NumberField(self, "y"_held), my = MouseY(self);
         const ZVRValue pickedColour = Highlight(self, kPickedStrength), hoverColour = Highlight(self, 1);
         double cx = 0;
@@ -111,7 +112,7 @@ void DrawRows(CInstance* self, const ZVRValue& surface, double line) {
     }
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "surface_total_h", Num(ry - offset));
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+    if (!tovarin::ui::PointerOnWidget(self)) Set(self, "hover", Bool(false));
     Set(self, "update", Bool(false));
 }
 

@@ -25,6 +25,7 @@
 #include "app/core/ServiceSettings.h"
 #include "app/courseevents/Library.h"
 #include "app/storage/AccountFileKit.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
@@ -338,7 +339,7 @@ ZVRValue& ktl_Object_ob_data_viewer_Destroy_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_data_viewer_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
+    if (tovarin::ui::PointerOnWidget(self)) Set(self, "hover", Bool(true));
     double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
     if (angle > kAngleWrap) angle -= kAngleWrap;
     SetGlobal("angle", Num(angle));
@@ -427,6 +428,6 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_21(CInstance* self, CInstance*, ZVRVal
         HeaderClick(self, mx);
         return result;
     }
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) RowClick(self, my);
+    if (tovarin::ui::PointerOnWidget(self)) RowClick(self, my);
     return result;
 }

@@ -23,6 +23,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -41,7 +42,7 @@ std::string RowText(CInstance* student) {
 }
 
 double HoveredRow(CInstance* self, const ZVRValue& rows) {
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return kNoItem;
+    if (!tovarin::ui::PointerOnWidget(self)) return kNoItem;
     const double pointer = Number(BuiltinVariable("mouse_y"_held, self));
     for (int i = 0; i < Length(rows); ++i) {
         CInstance* button = InstanceOf(Element(Element(rows, i), kButtonField));

@@ -18,6 +18,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
@@ -44,7 +45,7 @@ double WrapWidth(CInstance* self, bool forBar) {
 
 // A task's text as a string, the list's font set to measure it with.
 ZVRValue InTheListsFont(const ZVRValue& text) {
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     return KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
 }
 

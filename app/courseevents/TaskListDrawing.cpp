@@ -22,6 +22,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Contrast.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -54,7 +55,7 @@ double TickedColour(CInstance* self) {
                                                ColourBits(NumberField(self, "course_color"_held))));
 }
 
-bool PointerOver(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool PointerOver(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 // The list has no tasks of its own: its one box stands for the whole item.
 bool NoTasks(CInstance* self) {
@@ -134,7 +135,7 @@ void Redraw(CInstance* self) {
     SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs.ToArray());
     Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
     Call(g_Func_draw_clear, {FieldOf(self, "course_color"_held)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     double top =

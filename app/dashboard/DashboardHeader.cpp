@@ -37,12 +37,12 @@ void Align(double h, double v) {
 
 void ResetText() {
     Align(kAlignLeft, kAlignTop);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
 }
 
 void Title(CInstance* self, double x, double y, const std::string& text) {
     SetDrawColour(Global("primary"_held), self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     Align(kAlignCentre, kAlignMiddle);
     Call(g_Func_draw_text, {Num(std::floor(x)), Num(std::floor(y)), Text(text)}, self);
     ResetText();
@@ -115,7 +115,7 @@ void DrawRoomDate(CInstance* self, double roomWidth) {
     const std::string text = RoomHeaderDate(self, roomWidth, &left);
     if (text.empty()) return;
     SetDrawColour(Global("accent"_held), self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     Align(kAlignLeft, kAlignMiddle);
     const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual"_held);
     Call(g_Func_draw_text, {Num(left), Num(y), Text(text)}, self);

@@ -9,6 +9,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
@@ -92,7 +93,7 @@ std::string FittingHeaderDate(double datetime, double available) {
     const double font = Number(Global("font_button_bold"_held), std::numeric_limits<double>::quiet_NaN());
     if (kept.valid && kept.run == g_variableNamesEpoch && kept.datetime == datetime && kept.available == available &&
         kept.font == font && kept.names.Unchanged()) {
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         return kept.text;
     }
     kept.names.Take();

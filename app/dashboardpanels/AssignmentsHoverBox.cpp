@@ -17,8 +17,10 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -35,7 +37,7 @@ enum HoverElement { kName = 0, kStudent = 1, kCourse = 2, kTitle = 3, kDescripti
 
 bool Hidden(CInstance* self) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
+    if (!tovarin::ui::PointerOnWidget(self)) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));
@@ -95,7 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
     const ZVRValue courses = InstanceVariable(Me(dashboard), "courses_id");
     const double coursesWidth = InstanceExists(courses) ? Number(InstanceVariable(courses, "w")) : 0;
     const double width = std::max(coursesWidth, kNarrowestBox);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     RunScript(ktl_Script_sc_text_multiline, self, {Text(Compose(row, tasks)), Num(width - 2 * kPad)});
     const ZVRValue lines = InstanceVariable(me, "line");
     const double height = std::floor(2 * kPad + Length(lines) * E);

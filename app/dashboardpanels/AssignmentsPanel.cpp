@@ -27,6 +27,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
@@ -199,11 +200,11 @@ void DrawRow(Panel& p, Walk& walk, int i, const ZVRValue& row) {
         walk.student = username;
         if (InView(p, walk.y, walk.y + E)) {
             Colour(Global("primary_inverse"_held));
-            Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+            SetDrawFont(Global("font_button_bold"_held));
             Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
             Call(g_Func_draw_text,
                  {Num(std::floor(p.w / 2)), Num(walk.y), Text(StudentField(p.sidebar, student, "name"))});
-            Call(g_Func_draw_set_font, {Global("font_main"_held)});
+            SetDrawFont(Global("font_main"_held));
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         }
         walk.y += E + kGap;
@@ -323,7 +324,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
         },
         // The drawing stopped part-way: the text settings go back to the panel's.
         [] {
-            Call(g_Func_draw_set_font, {Global("font_main"_held)});
+            SetDrawFont(Global("font_main"_held));
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         });
     return Return(result, Num(walk.y));

@@ -20,6 +20,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
@@ -91,9 +92,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_courses) {
             current = student;
             const std::string name =
                 student >= 0 && student < Length(list) ? Shown(Element(Element(list, int(student)), kNameOfRow)) : "";
-            Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+            SetDrawFont(Global("font_main_bold"_held));
             DrawWrapped(kMargin, y, name, w - kWrapInset);
-            Call(g_Func_draw_set_font, {Global("font_main"_held)});
+            SetDrawFont(Global("font_main"_held));
             y += TextHeight(name, w - kWrapInset);
         }
         const std::string line = Shown(Element(row, kName)) + " (" + DateText(Element(row, kStart)) + " - " +

@@ -16,7 +16,9 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -113,7 +115,7 @@ Texts TextsOf(CInstance* self, const ZVRValue& row) {
 bool Hidden(CInstance* self, const ZVRValue& row) {
     if (Length(row) == 0) return true;
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
+    if (!tovarin::ui::PointerOnWidget(self)) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));
@@ -129,11 +131,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
     const double E = Number(Global("event_height_max"_held));
     const double widest = kWidestRows * E;
 
-    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+    SetDrawFont(Global("font_main_bold"_held));
     const double headerWidth = Number(Call(g_Func_string_width_ext, {Text(t.header), Num(-1), Num(widest - 10)}));
     const double headerHeight = Number(Call(g_Func_string_height_ext, {Text(t.header), Num(-1), Num(widest - 10)}));
     double content = headerWidth;
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     std::vector<BoxLine> lines;
     for (const std::string& l : Wrapped(self, t.body, widest - 10)) {
         lines.push_back({l, kBody});
@@ -161,12 +163,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
     Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(true)});
 
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+    SetDrawFont(Global("font_main_bold"_held));
     y += kPad;
     Call(g_Func_draw_text_ext, {Num(x + kPad), Num(y), Text(t.header), Num(-1), Num(w - 10)});
     y += Number(Call(g_Func_string_height_ext, {Text(t.header), Num(-1), Num(w - 10)})) + kPad;
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     const ZVRValue flags = Element(row, 7);
     int task = 0;
     for (const BoxLine& l : lines) {

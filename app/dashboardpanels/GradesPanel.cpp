@@ -25,9 +25,11 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/GradesPaintInputs.h"
 #include "app/text/TextChars.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -250,9 +252,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades) {
             Y += L.hm;
         }
         Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-        Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+        SetDrawFont(Global("font_button_bold"_held));
         CentredText(std::floor(L.w / 2), Y, TextOf(Element(d.names, i)));
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         Y += L.E + kGap;
         y0 = Y;
         std::vector<int> pending;
@@ -269,7 +271,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_grades)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     (void)other, (void)argc, (void)args;
     if (InstanceExists(Num(kObjectSidebarSettings))) return result;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (!tovarin::ui::PointerOnWidget(self)) return result;
     const double roomW = Number(BuiltinVariable("room_width"_held, self));
     const double roomH = Number(BuiltinVariable("room_height"_held, self));
     if (Truthy(Global("calendar_course_selector_show"_held)) &&

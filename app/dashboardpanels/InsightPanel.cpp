@@ -25,6 +25,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
@@ -150,9 +151,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_insight) {
         if (name != previous) {
             previous = name;
             Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-            Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+            SetDrawFont(Global("font_main_bold"_held));
             Call(g_Func_draw_text, {Num(kMargin), Num(y), Text(name)});
-            Call(g_Func_draw_set_font, {Global("font_main"_held)});
+            SetDrawFont(Global("font_main"_held));
             y += eventHeight;
         }
         std::vector<ZVRValue> own;
@@ -162,7 +163,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_insight) {
                 own.push_back(row);
         }
         const std::string text = kIndent + courseName + ": " + name + SchedulePhrase(own) + GradeSentences(self, own);
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         Call(g_Func_draw_text_ext, {Num(kMargin), Num(y), Text(text), Num(kDefaultSeparation), Num(wrap)});
         y += Number(Call(g_Func_string_height_ext, {Text(text), Num(kDefaultSeparation), Num(wrap)})) + kParagraphGap;
     }

@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -91,13 +92,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_progress_circle) {
     }
 
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_text, {Num(x), Num(y), text});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
 
     if (ring) Call(g_Func_surface_free, {surface});
     return result;

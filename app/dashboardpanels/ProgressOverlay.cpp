@@ -16,6 +16,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 
@@ -29,7 +30,7 @@ constexpr double kPointerGap = 10;
 
 bool Hidden(CInstance* self) {
     if (InstanceExists(Num(kObjectSidebarSettings))) return true;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
+    if (!tovarin::ui::PointerOnWidget(self)) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width"_held, self)) <
                Number(Global("calendar_course_selector_show_room_width"_held));

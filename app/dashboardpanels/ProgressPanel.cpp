@@ -23,6 +23,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/ProgressPaintInputs.h"
@@ -45,7 +46,7 @@ ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
 void HAlign(int a) { Call(g_Func_draw_set_halign, {Num(a)}); }
 void VAlign(int a) { Call(g_Func_draw_set_valign, {Num(a)}); }
-void Font(const char* name) { Call(g_Func_draw_set_font, {Global(name)}); }
+void Font(const char* name) { SetDrawFont(Global(name)); }
 void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
 void Fill(double x1, double y1, double x2, double y2) {
     Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(false)});

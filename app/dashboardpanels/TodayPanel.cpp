@@ -20,6 +20,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -230,7 +231,7 @@ void HourScale(CInstance* self, const Layout& L, double rangeStart, double range
     const double s = L.W / (rangeEnd - rangeStart);
     Call(g_Func_draw_set_colour,
          {Call(g_Func_merge_colour, {Global("primary_inverse"_held), Global("primary"_held), Num(0.5)})});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     const double first = std::ceil(rangeStart / kMinutesPerHour) * kMinutesPerHour;
     const double last = std::floor(rangeEnd / kMinutesPerHour) * kMinutesPerHour;
     if (last < first) return;
@@ -280,11 +281,11 @@ void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& block
     for (size_t i = from; i < to; ++i) bottom = std::max(bottom, blocks[i].y2);
     const double s = L.W / (rangeEnd - rangeStart);
 
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_text, {Num(std::floor(L.W / 2)), Num(std::floor(top - L.E - kLineGap)), Text(PersonName(person))});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
 
     Call(g_Func_draw_set_colour, {Global("accent"_held)});

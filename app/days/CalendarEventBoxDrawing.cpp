@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
@@ -173,7 +174,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Draw_72) {
     // The title in the main font, top-aligned and opaque, whatever the
     // events before left current.
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_alpha, {Num(1)});
     for (const Piece& piece : pieces) PaintPiece(self, piece, look);
     Call(g_Func_surface_reset_target, {});

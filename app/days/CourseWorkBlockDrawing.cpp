@@ -26,6 +26,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/Scripts.h"
@@ -219,7 +220,7 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+    SetDrawFont(Global("font_main_bold"_held));
     std::string label;
     if (kind.partial)
         label = FlagField(self, "first"_held) ? "Start" : "Continue";
@@ -227,7 +228,7 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
         label = PlannedTime(self, course, oneDay);
     DrawText(kInset, hm / 2 - top, label);
     const double tw = Width(label + " ");
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     DrawText(kInset + tw, hm / 2 - top, NameText(self, course, oneDay));
 
     if (!kind.partial) CornerIcon(self, a, look.colour, look.band, w, hm, top);
@@ -405,7 +406,7 @@ void Paint(CInstance* self, const Kind& kind) {
     // The description is laid out in the card's text font, and only again
     // when its text, the width or that font changed since the last paint.
     const ZVRValue font = Global("font_main"_held), description = FieldOf(self, kPaintDescription);
-    Call(g_Func_draw_set_font, {font});
+    SetDrawFont(font);
     if (NumberField(self, kPaintLineW, -1) != w - 10 || NumberField(self, kPaintLineFont, -1) != Number(font) ||
         TextOf(FieldOf(self, kPaintLineText)) != TextOf(description)) {
         RunScript(ktl_Script_sc_text_multiline, self, {description, Num(w - 10), ZVRValue::Bool(true)});

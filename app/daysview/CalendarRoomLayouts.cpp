@@ -8,6 +8,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
 
@@ -113,7 +114,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
         Put(year, "square_w"_held, (roomWidth - x) / kColumns - gap * (kColumns - 1) / kColumns);
         PlaceNavigation(year);
         PlaceYearControls(year, picker);
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         const double y = std::floor(Get(picker, "y"_held) + GlobalNumber("general_header_height") + kRowGap);
         const double h = roomHeight - y;
         Put(year, "y"_held, y);

@@ -229,7 +229,7 @@ void DrawSummary(CInstance* self) {
     }
     Call(g_Func_draw_set_colour,
          {std::floor(free) < std::floor(work) ? Num(kPureRed) : Global("primary_inverse"_held)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_text, {Num(Get(me, "x"_held) + Get(me, "w"_held) / 2),
                             Num(Get(me, "y"_held) - GlobalNumber("event_height_max")), Text(text)});

@@ -306,7 +306,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     CInstance* const forward = Control(self, "forward_id"_held);
     SetDrawColour(Global("accent"_held));
     Align(kAlignLeft, kAlignMiddle);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     CInstance* const lead = Lead(self);
     if (FlagField(self, "title_below"_held) && lead)
         DrawTitle(self, std::floor(Read(self, "x"_held) + kTitleGap),
@@ -315,7 +315,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
         DrawTitle(self, std::floor(Read(forward, "x"_held) + Read(forward, "w"_held) + kTitleGap),
                   std::floor(Read(forward, "y"_held) + Read(forward, "h"_held) / 2));
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     SetTextValign(Num(kAlignTop));
     SetDrawColour(Global("primary_inverse"_held));
     const double x = Read(self, "x"_held), y = Read(self, "y"_held);

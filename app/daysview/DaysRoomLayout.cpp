@@ -11,6 +11,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/DaysHeader.h"
 #include "app/daysview/HeaderControls.h"
@@ -56,7 +57,7 @@ void PlaceHeaderControls(const ZVRValue& days, const ZVRValue& picker, double zo
     const ZVRValue school = oneDay ? InstanceVariable(days, "toggle_school_id") : ZVRValue{};
     const ZVRValue whole = oneDay ? InstanceVariable(days, "toggle_24_id") : ZVRValue{};
 
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    SetDrawFont(Global("font_button_bold"_held));
     const double needed =
         oneDay ? zoomLabel + kRowGap + Width(school) + Width(whole) + kToggleGap + Width(check) : Width(check);
     const double title = CompactTitleWidth(days);
@@ -158,7 +159,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_days_arrange_objects) {
                        InstanceVariable(days, "forward_id"));
     const double zoomLabel = TextWidth("font_button", "Zoom:");
     PlaceHeaderControls(days, picker, zoomLabel);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Put(days, "y"_held, GlobalNumber("general_header_height") - rowHeight);
 
     const double topY = Get(days, "y"_held) + Get(days, "h"_held);

@@ -246,14 +246,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
     if (Get(controller, "days"_held) == 1) {
         const ZVRValue school = Field(controller, "toggle_school_id");
         const double labelW = TextWidth("font_button", "Zoom:");
-        Call(g_Func_draw_set_font, {Global("font_button"_held)});
+        SetDrawFont(Global("font_button"_held));
         Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
         Call(g_Func_draw_set_colour, {Global("accent"_held)});
         Call(g_Func_draw_text, {Num(Get(school, "x"_held) - labelW - kZoomGap),
                                 Num(Get(school, "y"_held) + Get(school, "h"_held) / 2), Text("Zoom:")});
         Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-        Call(g_Func_draw_set_font, {Global("font_main"_held)});
+        SetDrawFont(Global("font_main"_held));
         if (GlobalNumber("today") - Get(controller, "view_start_date"_held) == 0) DrawCurrentTime(me);
     }
     Set(self, "update"_held, ZVRValue::Bool(false));

@@ -6,6 +6,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/HeldFields.h"
 #include "app/core/LocalDate.h"
 #include "app/daysview/KeptTexts.h"
@@ -48,7 +49,7 @@ ZVRValue FirstOf(int object) { return FindInstance(object, 0); }
 
 double TextWidth(const char* font, const std::string& text) {
     const double width = KeptWidth(Global(font), text);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     return width;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "runtime/core/code/VariableRegistry.h"
 
 using namespace tovarin::rt;
@@ -46,9 +47,9 @@ bool KeyOf(const ZVRValue& font, const std::string& text, std::string* key) {
 
 double Measure(const ZVRValue& font, const std::string& text) {
     const ZVRValue before = Call(g_Func_draw_get_font, {});
-    Call(g_Func_draw_set_font, {font});
+    SetDrawFont(font);
     const double width = Number(Call(g_Func_string_width, {Text(text)}));
-    Call(g_Func_draw_set_font, {before});
+    SetDrawFont(before);
     return width;
 }
 

@@ -14,6 +14,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/EventDetails.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::eventdetails;
@@ -85,7 +86,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_21) {
     // every other permitted user neutral ones.
     const ZVRValue calendar = Global(!restricted || Permitted(kPermissionNeutral) ? "neutral_id" : "impactful_id");
     if (Exists(ActiveEvent())) return result;
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (!tovarin::ui::PointerOnWidget(self)) return result;
     const double day = DayUnderPointer(self);
     if (OnABox(self)) return result;
     CInstance* record = InstanceOf(calendar);

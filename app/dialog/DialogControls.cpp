@@ -8,6 +8,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dialog/DialogWindow.h"
@@ -43,10 +44,10 @@ void FitCheckbox(const ZVRValue& box) {
 void FitButton(const ZVRValue& button) {
     CInstance* target = InstanceOf(button);
     if (!target) return;
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, target);
+    SetDrawFont(Global("font_button"_held), target);
     SetField(target, "w",
              Num(Number(Call(g_Func_string_width, {FieldOf(target, "text"_held)}, target)) + ButtonHeight()));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, target);
+    SetDrawFont(Global("font_main"_held), target);
 }
 
 }  // namespace tovarin::dialog

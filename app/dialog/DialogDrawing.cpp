@@ -14,6 +14,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dialog/DialogDrawing.h"
@@ -247,7 +248,7 @@ void Grip(const DrawFrame& f) {
 void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
 void HAlign(CInstance* self, int align) { Call(g_Func_draw_set_halign, {Num(align)}, self); }
 void VAlign(CInstance* self, int align) { Call(g_Func_draw_set_valign, {Num(align)}, self); }
-void Font(CInstance* self, const ZVRValue& font) { Call(g_Func_draw_set_font, {font}, self); }
+void Font(CInstance* self, const ZVRValue& font) { SetDrawFont(font, self); }
 void DrawText(CInstance* self, double x, double y, const std::string& text) {
     Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}, self);
 }

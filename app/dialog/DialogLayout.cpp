@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dialog/DialogWindow.h"
@@ -175,8 +176,8 @@ ZVRValue& ktl_Object_ob_window_Other_13(CInstance* self, CInstance*, ZVRValue& r
     f.mid = Number(Global("height_mid"_held));
     // Labels are measured in the font they are drawn in.
     const ZVRValue found = Call(g_Func_draw_get_font, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     LayOut(f, Number(BuiltinVariable("room"_held, self), -1));
-    Call(g_Func_draw_set_font, {found}, self);
+    SetDrawFont(found, self);
     return result;
 }

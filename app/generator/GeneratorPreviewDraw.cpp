@@ -22,6 +22,7 @@
 #include "app/core/Scripts.h"
 #include "app/generator/TaskText.h"
 #include "app/generator/TypeEditor.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
@@ -227,7 +228,7 @@ void Paint(CInstance* self, const List& l) {
         Set(self, "update", Bool(true));
     }
     if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held))) Call(g_Func_event_user, {Num(0)}, bar);
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+    if (!tovarin::ui::PointerOnWidget(self)) Set(self, "hover", Bool(false));
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Draw_0(CInstance* self, CIn
            G("alpha_highlight"),
            false};
     if (KeepSurface(self, l.w, l.h)) Set(self, "update", Bool(true));
-    l.inside = Truthy(RunScript(ktl_Script_sc_mouse, self));
+    l.inside = tovarin::ui::PointerOnWidget(self);
     if (l.inside) Set(self, "hover", Bool(true));
     if (FlagField(self, "update"_held) || FlagField(self, "hover"_held)) Paint(self, l);
     Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(l.x), Num(l.y)}, self);

@@ -23,6 +23,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TypeEditor.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SurfaceKeeping.h"
 #include "app/ui/Toggles.h"
 
@@ -131,7 +132,7 @@ double DrawType(const Panel& p, int i, double top) {
     p.Colour(kRed);
     const double deleteW = p.Width(kDeleteType);
     const double x1 = iw - deleteW - kDeleteMargin, y1 = top + b - p.line, y2 = top + b;
-    const bool inPanel = Truthy(RunScript(ktl_Script_sc_mouse, p.self));
+    const bool inPanel = tovarin::ui::PointerOnWidget(p.self);
     if (inPanel && p.PointerIn(p.x + x1, p.y + y1, p.x + iw, p.y + y2)) {
         if (p.Clicked()) {
             Set(p.self, "tier_to_delete", Num(i));

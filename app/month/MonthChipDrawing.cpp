@@ -18,6 +18,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
@@ -156,7 +157,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_72) {
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     const bool lit = Highlighted(self);
     const ZVRValue fill = lit ? RunScript(ktl_Script_sc_color_selected, self, {p.colour}) : p.colour;
     Colour(fill);

@@ -29,6 +29,7 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "app/ui/Controls.h"
 #include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
@@ -327,7 +328,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
     if (AnyPanelOpen()) return result;
     const ChipFrame f = FrameOf(self);
     CInstance* window = VisibleWindow();
-    if (window && Truthy(RunScript(ktl_Script_sc_mouse, window)) && !f.windowDay) return result;
+    if (window && tovarin::ui::PointerOnWidget(window) && !f.windowDay) return result;
     if (HiddenByOverflow(f, self) && !f.windowDay) return result;
     const double mx = MouseX(self), my = MouseY(self);
     // Unpinning is as much a change of the date as a drag, so the teacher's

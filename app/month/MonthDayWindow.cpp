@@ -13,9 +13,11 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -51,7 +53,7 @@ void Close(CInstance* self) {
     Call(g_Func_event_user, {Num(kDayWindowClose)}, self);
 }
 
-bool MouseInPanel(CInstance* panel) { return Truthy(RunScript(ktl_Script_sc_mouse, panel)); }
+bool MouseInPanel(CInstance* panel) { return tovarin::ui::PointerOnWidget(panel); }
 
 }  // namespace
 
@@ -163,9 +165,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Draw_0) {
     Call(g_Func_draw_set_colour, {textColour});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_button"_held)});
+    SetDrawFont(Global("font_button"_held));
     Call(g_Func_draw_text, {Num(x + kTitleInset), Num(y + band / 2), FieldOf(self, "title"_held)});
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 
     if (CloseBox(self).Holds(MouseX(self), MouseY(self))) {

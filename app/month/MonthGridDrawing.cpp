@@ -20,6 +20,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -48,7 +49,7 @@ ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
 void HAlign(double a) { Call(g_Func_draw_set_halign, {Num(a)}); }
 void VAlign(double a) { Call(g_Func_draw_set_valign, {Num(a)}); }
-void Font(const char* global) { Call(g_Func_draw_set_font, {Global(global)}); }
+void Font(const char* global) { SetDrawFont(Global(global)); }
 void Line(double x1, double y1, double x2, double y2) { Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}); }
 void Write(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
 double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }

@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
@@ -91,12 +92,12 @@ void Texts(CInstance* self, const Segment& s, double Y, const Look& look) {
     Call(g_Func_draw_set_colour, {look.text});
     double tw = 0;
     if (!TextOf(look.time).empty()) {
-        Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
+        SetDrawFont(Global("font_main_bold"_held));
         Call(g_Func_draw_text, {Num(X), Num(Y), look.time});
         tw = Number(Call(g_Func_string_width, {Text(TextOf(look.time) + " ")}));
     }
     // Our rule: the title is always in the main font, also without a time.
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     const ZVRValue title = RunScript(ktl_Script_sc_text_clip, self, {look.title, Num(W - kTextClipMargin - tw)});
     Call(g_Func_draw_text, {Num(X + tw), Num(Y), title});
 }

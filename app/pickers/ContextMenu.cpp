@@ -13,6 +13,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -116,7 +117,7 @@ ZVRValue& ktl_Object_ob_context_menu_Create_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_context_menu_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const Menus menus = MenusOf(self);
     const double eh = RowHeight();
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);

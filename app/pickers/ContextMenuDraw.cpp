@@ -8,6 +8,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/ContextMenu.h"
@@ -41,7 +42,7 @@ int FirstMenuTitled(const Menus& menus, const std::string& title) {
 
 ZVRValue& ktl_Object_ob_context_menu_Draw_74(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const Menus menus = MenusOf(self);
     const std::vector<int> open = PathOf(self, "context_menu_path");
     const std::vector<int> pending = PathOf(self, "context_menu_path_new");

@@ -19,6 +19,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -154,13 +155,13 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
     }
     const double view = NumberField(self, "view_date"_held);
     Colour(self, Global("primary_inverse"_held));
-    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)}, self);
+    SetDrawFont(Global("font_main_bold"_held), self);
     Align(self, kAlignLeft, kAlignMiddle);
     const std::string title =
         TextOf(Element(Global("month"_held), MonthOf(view) - 1)) + " " + NumberText(YearOf(view), self);
     Call(g_Func_draw_text, {Num(kTitleInset), Num(std::floor(g.arrow / 2)), Text(title)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
 
     DrawArrow(self, kSpriteBack, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
     DrawArrow(self, kSpriteForward, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));

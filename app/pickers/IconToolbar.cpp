@@ -16,6 +16,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
@@ -180,10 +181,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRVa
         }
         const double side = h - 2 * kPictureInset;
         // Frame i of the toolbar's sprite pictures entry i.
-        Call(g_Func_draw_sprite_stretched_ext,
-             {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side), ink,
-              Num(1)},
-             self);
+        DrawSpriteStretched(Num(kSpriteToolbar), i, left + kPictureInset, y + kPictureInset, side, side, ink, 1, self);
     }
     return result;
 }

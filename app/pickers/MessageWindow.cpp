@@ -6,6 +6,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
@@ -93,12 +94,12 @@ bool BeginWindowRedraw(CInstance* self, double bodyY) {
     Fill(self, 0, 0, w, mid);
 
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {colour})}, self);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     Call(g_Func_draw_text, {Num(kTextInset), Num(std::floor(mid / 2)), AsText(FieldOf(self, "title"_held))}, self);
 
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_draw_text_ext,
          {Num(kTextInset), Num(bodyY), AsText(FieldOf(self, "text"_held)), Num(kDefaultSeparation),

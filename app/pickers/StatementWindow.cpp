@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/MessageWindow.h"
@@ -67,13 +68,13 @@ ZVRValue& ktl_Object_ob_window_statement_Destroy_0(CInstance* self, CInstance*, 
 // in (the font in use before is put back).
 ZVRValue& ktl_Object_ob_window_statement_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue previous = Call(g_Func_draw_get_font, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     ZVRValue text = FieldOf(self, "text"_held);
     if (KIND_OF(&text) != KIND_STRING) text = Call(g_Func_string, {text}, self);
     const double textH =
         Number(Call(g_Func_string_height_ext,
                     {text, Num(kDefaultSeparation), Num(NumberField(self, "w"_held) - 2 * kTextInset)}, self));
-    Call(g_Func_draw_set_font, {previous}, self);
+    SetDrawFont(previous, self);
     Set(self, "h"_held, Num(G("height_mid") * 2 + kHeightExtra + textH));
     Layout(self);
     return result;

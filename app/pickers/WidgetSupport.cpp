@@ -4,6 +4,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/KeptMeasures.h"
 #include "app/core/Scripts.h"
@@ -26,26 +27,22 @@ void SetAlpha(CInstance* self, double alpha) { SetDrawAlpha(Num(alpha), self); }
 void SetHalign(CInstance* self, double align) { SetTextHalign(Num(align), self); }
 
 void FillRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+    DrawRectangle(x1, y1, x2, y2, false, self);
 }
 
 void OutlineRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(true)}, self);
+    DrawRectangle(x1, y1, x2, y2, true, self);
 }
 
-void Line(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
-}
+void Line(CInstance* self, double x1, double y1, double x2, double y2) { DrawLine(x1, y1, x2, y2, self); }
 
 void Circle(CInstance* self, double x, double y, double radius, bool outline) {
     Call(g_Func_draw_circle, {Num(x), Num(y), Num(radius), ZVRValue::Bool(outline)}, self);
 }
 
-void DrawText(CInstance* self, double x, double y, const ZVRValue& text) {
-    Call(g_Func_draw_text, {Num(x), Num(y), text}, self);
-}
+void DrawText(CInstance* self, double x, double y, const ZVRValue& text) { tovarin::rt::DrawText(x, y, text, self); }
 
-void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main"_held)}, self); }
+void UseMainFont(CInstance* self) { SetDrawFont(Global("font_main"_held), self); }
 
 double TextWidth(CInstance* self, const ZVRValue& text) { return KeptStringWidth(text, self); }
 

@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -94,7 +95,7 @@ void Redraw(CInstance* self, bool over) {
     Call(g_Func_draw_set_colour, {textColour}, self);
     Call(g_Func_draw_set_valign, {Num(1)}, self);
     Call(g_Func_draw_set_halign, {Num(0)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_text, {Num(5), Num(mid / 2), Var(self, "title")}, self);
 
     if (ContentColumn(self, 3) != -1) {

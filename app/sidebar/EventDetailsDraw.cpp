@@ -7,6 +7,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/EventDetails.h"
@@ -59,10 +60,10 @@ void DrawPanel(CInstance* self) {
 
     const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
     Colour(textColour);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)});
+    SetDrawFont(Global("font_button"_held));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Write(x + 5, y + header / 2, Exists(calendar) ? TextOf(InstanceVariable(calendar, "name"_held)) : std::string());
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 
     if (Inside(mx, my, x + w - header, y, x + w, y + header)) {

@@ -5,6 +5,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/EventDetails.h"
@@ -107,7 +108,7 @@ double Clamp(double value, double low, double high) {
 }
 
 double TextWidth(const std::string& text) {
-    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    SetDrawFont(Global("font_main"_held));
     return Number(Call(g_Func_string_width, {Text(text)}));
 }
 

@@ -22,9 +22,11 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SurfaceKeeping.h"
 
 using namespace tovarin::rt;
@@ -44,21 +46,17 @@ constexpr double kDayView = 1, kWeekView = 7;
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
-bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool Pointed(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 // The drawing state set straight: the sidebar sets it many times a frame.
 void Colour(CInstance* self, const ZVRValue& colour) { SetDrawColour(colour, self); }
 void Alpha(CInstance* self, double alpha) { SetDrawAlpha(Num(alpha), self); }
-void Fill(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
-}
+void Fill(CInstance* self, double x1, double y1, double x2, double y2) { DrawRectangle(x1, y1, x2, y2, false, self); }
 void Align(CInstance* self, double h, double v) {
     SetTextHalign(Num(h), self);
     SetTextValign(Num(v), self);
 }
-void Line(CInstance* self, double x1, double y1, double x2, double y2) {
-    Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
-}
+void Line(CInstance* self, double x1, double y1, double x2, double y2) { DrawLine(x1, y1, x2, y2, self); }
 
 // The label as it fits the width: whole when it fits, else the longest
 // start that fits with "..." after it (as the add buttons shorten their
@@ -321,7 +319,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     Colour(self, Global("accent"_held));
     Alpha(self, Number(Global("alpha_highlight"_held)));
     Fill(self, 0, 0, w, h);
@@ -354,7 +352,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
         Set(self, "hover"_held, ZVRValue::Bool(false));
     }
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, ZVRValue::Bool(false));
     Set(self, "paint_count"_held, Num(NumberField(self, "paint_count"_held) + 1));

@@ -16,6 +16,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/Controls.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -33,7 +34,7 @@ constexpr int kEventSaveView = 0;
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
-bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool Pointed(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 // Held names of what the Step reads of its widgets in every step.
 const FieldName kPressed("pressed"), kChange("change"), kMenuId("menu_id"), kSettingsId("settings_id"),

@@ -16,9 +16,11 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/ui/Controls.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -95,10 +97,10 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
     SetInstanceVariable(box, "color_accent"_held, Global("accent"_held));
 
     const ZVRValue text = Text(EditText(self));
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     SetInstanceVariable(edit, "text"_held, text);
     Put(edit, "w", Number(Call(g_Func_string_width, {text}, self)) + E());
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Put(edit, "h", M());
     SetInstanceVariable(edit, "outline"_held, Global("accent"_held));
     SetInstanceVariable(edit, "color"_held, Global("primary"_held));
@@ -129,7 +131,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* se
                                                                    ZVRValue**) {
     if (InstanceExists(Num(kObjectWindowQuestion), self) || InstanceExists(Num(kObjectWindowStatement), self))
         return result;
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
+    if (tovarin::ui::PointerOnWidget(self)) return result;
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) SetField(sidebar, "selected", Num(kNothingSelected));
     Call(g_Func_instance_destroy, {Me(self)}, self);
     return result;

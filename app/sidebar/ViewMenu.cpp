@@ -8,6 +8,7 @@
 // `font_button`; the main font is current again afterwards.
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -36,9 +37,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_calendar_menu_setup) {
     Set(self, "h", Num(Number(Global("event_height_max"_held)) * 2));
     Set(self, "gap", Num(gap));
     double w = gap * Length(menu) - gap / 2;
-    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    SetDrawFont(Global("font_button"_held), self);
     for (int i = 0; i < Length(menu); ++i) w += Number(Call(g_Func_string_width, {Element(menu, i)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Set(self, "w", Num(w));
     UserEvent(Num(kObjectSidebar), kEventViewList);
     return result;

@@ -20,6 +20,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/MultilineField.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::text;
@@ -84,8 +85,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_50(CInstance* self, CInstance*, ZVR
 // The search starts from the anchor the double click's press placed: the
 // anchor goes back to the run's start, the caret forward to its end.
 ZVRValue& ktl_Object_ob_text_multiline_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) ||
-        !Truthy(RunScript(ktl_Script_sc_mouse, self)))
+    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) || !tovarin::ui::PointerOnWidget(self))
         return result;
     const ZVRValue text = FieldOf(self, "text"_held);
     const double length = TextLength(text);

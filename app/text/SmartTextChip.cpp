@@ -23,9 +23,11 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
+#include "app/ui/Controls.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -92,10 +94,8 @@ double Width(CInstance* self, const std::string& text) { return Number(Call(g_Fu
 // The field's font is current while the chip measures or draws.
 class InFieldFont {
 public:
-    InFieldFont(CInstance* self) : m_self(self) {
-        Call(g_Func_draw_set_font, {SmartTextFieldFont(FieldOf(self, "parent"_held))}, self);
-    }
-    ~InFieldFont() { Call(g_Func_draw_set_font, {Global("font_main"_held)}, m_self); }
+    InFieldFont(CInstance* self) : m_self(self) { SetDrawFont(SmartTextFieldFont(FieldOf(self, "parent"_held)), self); }
+    ~InFieldFont() { SetDrawFont(Global("font_main"_held), m_self); }
     InFieldFont(const InFieldFont&) = delete;
     InFieldFont& operator=(const InFieldFont&) = delete;
 
@@ -289,7 +289,7 @@ bool Between(double v, double lo, double hi) { return ZVNumbersLessEqual(lo, v) 
 // Over the chip and inside the generator that shows it (anywhere when the
 // room has no generator).
 bool PointerOnChip(CInstance* self) {
-    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+    return tovarin::ui::PointerOnWidget(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
 bool PointerOnPanel(CInstance* self) {

@@ -7,6 +7,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 
 namespace tovarin::text {
@@ -15,6 +16,7 @@ namespace {
 
 using rt::Call;
 using rt::Num;
+using rt::SetDrawFont;
 using rt::Text;
 
 constexpr std::string_view kPlaceholderHead = " SmCoDe[";
@@ -59,9 +61,9 @@ namespace {
 
 double WidthInFont(const std::string& text, const ZVRValue& font) {
     const ZVRValue current = Call(g_Func_draw_get_font, {});
-    Call(g_Func_draw_set_font, {font});
+    SetDrawFont(font);
     const double width = rt::Number(Call(g_Func_string_width, {Text(text)}));
-    Call(g_Func_draw_set_font, {current});
+    SetDrawFont(current);
     return width;
 }
 

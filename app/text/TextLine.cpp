@@ -7,8 +7,10 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
@@ -84,7 +86,7 @@ bool ChipDropdownUnderPointer(CInstance* self) {
 }
 
 bool PointerOnField(CInstance* self, bool overrule) {
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    if (!tovarin::ui::PointerOnWidget(self)) return false;
     return overrule || Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
@@ -109,9 +111,9 @@ ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text) {
     return RunScript(ktl_Script_sc_smart_text_check_for_duplicates, self, {text});
 }
 
-FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self); }
+FieldFont::FieldFont(CInstance* self) : m_self(self) { SetDrawFont(FieldOf(self, "font"_held), self); }
 
-FieldFont::~FieldFont() { Call(g_Func_draw_set_font, {Global("font_main"_held)}, m_self); }
+FieldFont::~FieldFont() { SetDrawFont(Global("font_main"_held), m_self); }
 
 Caret ReadCaret(CInstance* self) {
     return {NumberField(self, "cursor_position_1"_held), NumberField(self, "cursor_position_2"_held)};

@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/FieldDrawing.h"
@@ -89,7 +90,7 @@ void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
 ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (FlagField(self, "disabled"_held)) return result;
     const ZVRValue surface = KeepFieldSurface(self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
+    SetDrawFont(FieldOf(self, "font"_held), self);
     CInstance* host = FieldHost(self);
     // A field without a host copies what lies beneath it, and in the frame a
     // relayout (a window resize, full screen) moves it the application
@@ -125,7 +126,7 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     // Behind a message window only a field of a question window is tinted.
     if (WindowGatePasses(self)) HighlightField(self, x, y, host);
     if (host) Call(g_Func_surface_reset_target, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     return result;
 }
 

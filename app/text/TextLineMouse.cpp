@@ -20,6 +20,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextLine.h"
+#include "app/ui/Controls.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::text;
@@ -111,8 +112,7 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_50(CInstance* self, CInstance*, ZVRValue
 
 // The double click: the anchor goes back to the word's start, the caret to its end.
 ZVRValue& ktl_Object_ob_text_line_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) ||
-        !Truthy(RunScript(ktl_Script_sc_mouse, self)))
+    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) || !tovarin::ui::PointerOnWidget(self))
         return result;
     const ZVRValue drawn = FieldOf(self, "text_drawn"_held);
     const ZVRValue space = Text(" ");

@@ -15,6 +15,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -36,7 +37,7 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     const ZVRValue items = FieldOf(self, "items"_held), ink = Global("primary_inverse"_held);
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {Global("primary"_held)}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
+    SetDrawFont(FieldOf(self, "font"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(0), Num(top), Num(w), Num(top + rowHeight), ZVRValue::Bool(false)}, self);
@@ -56,7 +57,7 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
         if (chosen) Call(g_Func_draw_set_colour, {ink}, self);
     }
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, ZVRValue::Bool(false));

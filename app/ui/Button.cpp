@@ -21,10 +21,12 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Gestures.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
@@ -51,7 +53,7 @@ bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 // The pointer is on the button, and in the course editor also inside the
 // host it is drawn into.
 bool PointerOn(CInstance* self) {
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
+    if (!tovarin::ui::PointerOnWidget(self)) return false;
     return Number(BuiltinVariable("room"_held, self), -1) != kRoomCourseEditor ||
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
@@ -113,11 +115,11 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, kColor)})}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, kFont)}, self);
+    SetDrawFont(FieldOf(self, kFont), self);
     Call(g_Func_draw_text,
          {Num(std::floor(NumberField(self, kW) / 2)), Num(std::floor(NumberField(self, kH) / 2)), FieldOf(self, kText)},
          self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }
@@ -341,10 +343,8 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     SetFieldIfChanged(self, kDrawToSurfaceX, Num(host ? -NumberField(host, kHostX) : 0));
     SetFieldIfChanged(self, kDrawToSurfaceY, Num(host ? -NumberField(host, kHostY) : 0));
     SetDrawAlpha(FieldOf(self, kAlpha), self);
-    Call(g_Func_draw_surface,
-         {surface, Num(NumberField(self, kX) + NumberField(self, kDrawToSurfaceX)),
-          Num(NumberField(self, kY) + NumberField(self, kDrawToSurfaceY))},
-         self);
+    DrawSurface(surface, NumberField(self, kX) + NumberField(self, kDrawToSurfaceX),
+                NumberField(self, kY) + NumberField(self, kDrawToSurfaceY), self);
     SetDrawAlpha(Num(1), self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
     return result;

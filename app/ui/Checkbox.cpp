@@ -32,10 +32,12 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
@@ -96,7 +98,7 @@ bool DaysViewAllows(CInstance* self) {
 bool Reachable(CInstance* self) { return !MessageWindowOpen() && DaysViewAllows(self); }
 
 // The pointer on the box itself, wherever its host shows it.
-bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+bool OverBox(CInstance* self) { return tovarin::ui::PointerOnWidget(self); }
 
 bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
 
@@ -121,11 +123,11 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
+    SetDrawFont(FieldOf(self, "font"_held), self);
     Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
     Call(g_Func_draw_text, {Num(std::floor(h + kLabelGap)), Num(std::floor(h / 2)), FieldOf(self, "text"_held)}, self);
 
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, ZVRValue::Bool(false));
@@ -407,7 +409,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
     SetDrawAlpha(Num(alpha), self);
-    Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
+    DrawSurface(surface, left, top, self);
     NoteDrawnIntoHost(self, host, surface, highlight);
 
     if (highlight) {

@@ -36,12 +36,13 @@ bool PointerInBox(const MousePoint& p, double x, double y, double w, double h) {
     return AtMost(x, p.x) && AtMost(p.x, x + w) && AtMost(y, p.y) && AtMost(p.y, y + h);
 }
 
+bool PointerOnWidget(CInstance* self) { return self && Inside(MouseSeenBy(self), self); }
+
 }  // namespace tovarin::ui
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
     (void)other, (void)argc, (void)args;
-    if (!self) return Return(result, ZVRValue::Bool(false));
-    return Return(result, ZVRValue::Bool(Inside(MouseSeenBy(self), self)));
+    return Return(result, ZVRValue::Bool(tovarin::ui::PointerOnWidget(self)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 

@@ -9,5 +9,8 @@
 namespace tovarin::ui {
 
 bool PointerInBox(const rt::MousePoint& p, double x, double y, double w, double h);
+// The pointer on the instance's own box, as sc_mouse answers it (false for
+// no instance), asked straight by the widgets that ask it every frame.
+bool PointerOnWidget(CInstance* self);
 
 }  // namespace tovarin::ui

@@ -17,8 +17,10 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/HoldRepeat.h"
 #include "app/ui/Toggles.h"
 
@@ -44,7 +46,7 @@ bool InStepArea(CInstance* self) {
 }
 
 bool PointerSeen(CInstance* self) {
-    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
+    return tovarin::ui::PointerOnWidget(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
 // One step: up on the upper half and the middle line, down below it.
@@ -94,7 +96,7 @@ void PaintFace(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     // Our rule: the text is always in the main font, whatever drew before.
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_text, {Num(0), Num(0), Text(FaceText(self))}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update"_held, Bool(false));

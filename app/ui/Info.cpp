@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
@@ -143,7 +144,7 @@ ZVRValue& ktl_Object_ob_info_Draw_74(CInstance* self, CInstance*, ZVRValue& resu
     const ZVRValue description = FieldOf(self, "description"_held);
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const ZVRValue wrap = Num(w - 2 * kTextMargin);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     const double t = Number(Call(g_Func_string_height_ext, {description, Num(kFontSpacing), wrap}, self));
     const Place place = BubblePlace(self, x, y, w, t);
     const double left = place.left, top = place.top;

@@ -21,6 +21,7 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/DirectDrawState.h"
+#include "app/core/DirectShapes.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/HoldRepeat.h"
@@ -215,15 +216,15 @@ void Wheel(CInstance* self, double lines) {
 // ---- drawing ----------------------------------------------------------------
 
 void Box(CInstance* self, double x1, double y1, double x2, double y2, bool outline) {
-    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), Bool(outline)}, self);
+    DrawRectangle(x1, y1, x2, y2, outline, self);
 }
 void Colour(CInstance* self, const ZVRValue& c) { SetDrawColour(c, self); }
 void Triangle(CInstance* self, double x1, double y1, double x2, double y2, double x3, double y3) {
-    Call(g_Func_draw_triangle, {Num(x1), Num(y1), Num(x2), Num(y2), Num(x3), Num(y3), Bool(false)}, self);
+    DrawTriangle(x1, y1, x2, y2, x3, y3, false, self);
 }
 
 ZVRValue Tint(CInstance* self, double amount) {
-    return Call(g_Func_merge_colour, {FieldOf(self, "color"_held), Global("accent"_held), Num(amount)}, self);
+    return MergeColour(FieldOf(self, "color"_held), Global("accent"_held), amount, self);
 }
 
 void DrawVertical(CInstance* self) {

@@ -15,8 +15,10 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/ui/Controls.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/support/Error.h"
 
@@ -68,7 +70,7 @@ void Press(CInstance* self, const SliderLook& look) {
     if (MessageWindowOpen()) return;
     const bool inside = look.ownPressTest ? PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held),
                                                           FieldOf(self, "w"_held), FieldOf(self, "h"_held))
-                                          : Truthy(RunScript(ktl_Script_sc_mouse, self));
+                                          : tovarin::ui::PointerOnWidget(self);
     if (inside) Set(self, "change"_held, ZVRValue::Bool(true));
 }
 
@@ -101,7 +103,7 @@ void Draw(CInstance* self, const SliderLook& look) {
     if (!FlagField(self, "show_percent_on_left"_held)) return;
 
     if (look.buttonFont) {
-        Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+        SetDrawFont(Global("font_button"_held), self);
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     }
     const double left = x - Number(Call(g_Func_string_width, {Text(kWidestText)}, self)) - kTextGap;
@@ -110,7 +112,7 @@ void Draw(CInstance* self, const SliderLook& look) {
     Call(g_Func_draw_text, {Num(left), Num(look.buttonFont ? middle : y), Text(text)}, self);
     if (look.buttonFont) {
         Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-        Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+        SetDrawFont(Global("font_main"_held), self);
     }
 }
 

@@ -43,6 +43,7 @@
 #include "app/dashboardpanels/GradesPaintInputs.h"
 #include "app/dashboardpanels/ProgressPaintInputs.h"
 #include "app/dashboardpanels/TodayPaintInputs.h"
+#include "app/ui/Controls.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
@@ -238,7 +239,7 @@ ZVRValue InputsArray(const std::vector<ZVRValue>& inputs) {
 
 void Redraw(CInstance* self, bool& targetSet) {
     const ZVRValue surface = KeepSurface(self);
-    if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(true));
+    if (tovarin::ui::PointerOnWidget(self)) Set(self, "hover"_held, Bool(true));
     if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held) && !FlagField(self, "update_if_changed"_held))
         return;
     const double offset =
@@ -263,7 +264,7 @@ void Redraw(CInstance* self, bool& targetSet) {
         RestoreDrawingState(FieldOf(self, kPaintLeft));
         Set(self, "draw_y_offset"_held, Num(offset));
         KeepScrollbar(self);
-        if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(false));
+        if (!tovarin::ui::PointerOnWidget(self)) Set(self, "hover"_held, Bool(false));
         return;
     }
     const ZVRValue painted = FieldOf(self, kPaintedFrom);
@@ -283,7 +284,7 @@ void Redraw(CInstance* self, bool& targetSet) {
     KeepScrollbar(self);
     Set(self, "update"_held, Bool(false));
     Set(self, "update_if_changed"_held, Bool(false));
-    if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover"_held, Bool(false));
+    if (!tovarin::ui::PointerOnWidget(self)) Set(self, "hover"_held, Bool(false));
 }
 
 // In the back-on-track window the days view's blocks and every scroll bar
@@ -321,14 +322,14 @@ void DrawPanel(CInstance* self) {
     }
     // The title is drawn even without its strip.
     SetDrawColour(Global("primary"_held), self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, self);
+    SetDrawFont(Global("font_button_bold"_held), self);
     SetTextHalign(Num(kAlignCentre), self);
     SetTextValign(Num(kAlignCentre), self);
     Call(g_Func_draw_text,
          {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text"_held)}, self);
     SetTextHalign(Num(kAlignLeft), self);
     SetTextValign(Num(kAlignTop), self);
-    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetDrawFont(Global("font_main"_held), self);
     Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)}, self);
     SetDrawColour(Global("accent"_held), self);
     if (FlagField(self, "border_visible"_held))

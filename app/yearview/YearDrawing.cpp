@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
+#include "app/core/DirectDrawState.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -37,7 +38,7 @@ constexpr int kCells = kDayColumns * kDayRows;
 
 void Colour(const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}); }
 void Colour(double colour) { Call(g_Func_draw_set_colour, {Num(colour)}); }
-void Font(const char* font) { Call(g_Func_draw_set_font, {Global(font)}); }
+void Font(const char* font) { SetDrawFont(Global(font)); }
 void Align(double h, double v) {
     Call(g_Func_draw_set_halign, {Num(h)});
     Call(g_Func_draw_set_valign, {Num(v)});

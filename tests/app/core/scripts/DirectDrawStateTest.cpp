@@ -1,4 +1,4 @@
-// The colour, alpha and alignments set straight are the ones the built-ins
+// The colour, alpha, alignments and font set straight are the ones the built-ins
 // set for the same value, for every kind of value a caller may hand them,
 // and a built-in replaced in the function table is the one that sets them.
 #include <gtest/gtest.h>
@@ -49,6 +49,25 @@ TEST(DirectDrawState, EachSettingIsTheBuiltinsForEveryKindOfValue) {
                 s.direct(values[i]);
                 EXPECT_EQ(Number(apptest::Builtin(s.getter)), byCall);
             }
+        }
+    });
+}
+
+// The font by reference, by its index as a number (a fraction read as its
+// whole part) and by the first index.
+TEST(DirectDrawState, TheFontSetIsTheBuiltinsForEachWayOfNamingIt) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue main = tovarin::rt::Global("font_main"), button = tovarin::rt::Global("font_button");
+        const double index = Number(button);
+        const std::vector<ZVRValue> fonts = {main, button, Num(index), Num(index + 0.6), Num(0)};
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            SCOPED_TRACE("font " + std::to_string(i));
+            apptest::Builtin("draw_set_font", {main});
+            apptest::Builtin("draw_set_font", {fonts[i]});
+            const double byCall = Number(apptest::Builtin("draw_get_font"));
+            apptest::Builtin("draw_set_font", {main});
+            tovarin::rt::SetDrawFont(fonts[i]);
+            EXPECT_EQ(Number(apptest::Builtin("draw_get_font")), byCall);
         }
     });
 }
