@@ -41,7 +41,7 @@ void SetDrawFont(const ZVRValue& font, CInstance* self) {
     int32_t id = -1;
     if (ZVPlainRefId(&font, reftag::kFont, &id) && CallsRoutine(g_Func_draw_set_font, F_DrawSetFont))
         return GR_Text_Set_Font(id);
-    SetDrawFont(font, self);
+    Call(g_Func_draw_set_font, {font}, self);
 }
 
 }  // namespace tovarin::rt

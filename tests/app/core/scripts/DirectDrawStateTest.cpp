@@ -54,12 +54,13 @@ TEST(DirectDrawState, EachSettingIsTheBuiltinsForEveryKindOfValue) {
 }
 
 // The font by reference, by its index as a number (a fraction read as its
-// whole part) and by the first index.
+// whole part), by the first index, and by a text the built-in reads as a
+// number (which the direct setter hands to the built-in).
 TEST(DirectDrawState, TheFontSetIsTheBuiltinsForEachWayOfNamingIt) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         const ZVRValue main = tovarin::rt::Global("font_main"), button = tovarin::rt::Global("font_button");
         const double index = Number(button);
-        const std::vector<ZVRValue> fonts = {main, button, Num(index), Num(index + 0.6), Num(0)};
+        const std::vector<ZVRValue> fonts = {main, button, Num(index), Num(index + 0.6), Num(0), Text("0")};
         for (size_t i = 0; i < fonts.size(); ++i) {
             SCOPED_TRACE("font " + std::to_string(i));
             apptest::Builtin("draw_set_font", {main});
@@ -74,16 +75,19 @@ TEST(DirectDrawState, TheFontSetIsTheBuiltinsForEachWayOfNamingIt) {
 
 TEST(DirectDrawState, AReplacedBuiltinSetsTheStateItself) {
     Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue button = tovarin::rt::Global("font_button");
         apptest::BuiltinSpy colour("draw_set_colour"), alpha("draw_set_alpha"), halign("draw_set_halign"),
-            valign("draw_set_valign");
+            valign("draw_set_valign"), font("draw_set_font");
         tovarin::rt::SetDrawColour(Num(0x102030));
         tovarin::rt::SetDrawAlpha(Num(0.5));
         tovarin::rt::SetTextHalign(Num(1));
         tovarin::rt::SetTextValign(Num(2));
+        tovarin::rt::SetDrawFont(button);
         EXPECT_EQ(colour.Calls().size(), 1u);
         EXPECT_EQ(alpha.Calls().size(), 1u);
         EXPECT_EQ(halign.Calls().size(), 1u);
         EXPECT_EQ(valign.Calls().size(), 1u);
+        EXPECT_EQ(font.Calls().size(), 1u);
     });
 }
 
