@@ -530,6 +530,12 @@ GLSLShader* StartShaderBlock(int format) {
     return shader;
 }
 
+// Inside a scene the arrays are left on for the next draw rather than
+// turned off after each one: a resting frame makes some fifty draws, most of
+// the same format, and turning the same arrays off and on again between them
+// was about an eighth of each draw's cost. The next draw turns off what it does not
+// read, and the scene's end turns off the rest, so nothing drawing outside a
+// scene finds an array on.
 void EndShaderBlock() {
     if (!begin_end) TurnOffVertexArrays();
 }
@@ -626,7 +632,10 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // Inside a scene a built-in program reads client vertices through the
     // pointers the last such draw of its format set, when its vertices can
     // lie a whole number of vertices past theirs: the vertices it reads are
-    // the same, and it sets no pointer. Only the scene's own draws touch the
+    // the same, and it sets no pointer (three pointer calls a draw, about a
+    // tenth of its cost, saved). The draw then starts that many vertices
+    // further on, which built-in programs cannot see; user shaders, which
+    // could read the vertex number, always get their own pointers. Only the scene's own draws touch the
     // pointers until it ends.
     const void* pointed = nullptr;
     size_t strides = 0;
