@@ -14,8 +14,6 @@ int ConvertAlpha(float alpha) {
     return static_cast<int>(alpha * 255.0f);
 }
 
-uint32_t GR_Color_To_D3DColor(uint32_t colour, uint32_t alpha) { return (alpha << 24) | (colour & 0xFFFFFFu); }
-
 uint32_t GR_D3DColor_Change_Alpha(uint32_t packed, uint32_t alpha) { return (alpha << 24) | (packed & 0xFFFFFFu); }
 
 uint32_t GR_D3DColor_To_Color(uint32_t packed) { return packed; }

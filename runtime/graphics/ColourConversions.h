@@ -15,7 +15,8 @@ struct tagZVRECT {
 // Alpha 0-1 as a byte: clamped, times 255, truncated (0.5 gives 127).
 int ConvertAlpha(float alpha);
 // (alpha << 24) | (colour & 0xFFFFFF): red in the low byte, alpha on top.
-uint32_t GR_Color_To_D3DColor(uint32_t colour, uint32_t alpha);
+// Inline: every primitive's corners are packed with it.
+inline uint32_t GR_Color_To_D3DColor(uint32_t colour, uint32_t alpha) { return (alpha << 24) | (colour & 0xFFFFFFu); }
 uint32_t GR_D3DColor_Change_Alpha(uint32_t packed, uint32_t alpha);
 // The word unchanged, alpha included.
 uint32_t GR_D3DColor_To_Color(uint32_t packed);

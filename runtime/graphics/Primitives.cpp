@@ -32,9 +32,7 @@ uint32_t s_white[4], s_whiteMarked[4], s_colours[4];
 float ColArrayAlpha = -1.0f;
 
 float GY() { return 0.01f * g_GLCoordFixScaleY; }
-// GR_Color_To_D3DColor with the drawing alpha, here where every primitive's
-// corners ask for it.
-uint32_t WithAlpha(uint32_t c) { return Draw_Alpha << 24 | (c & 0xFFFFFFu); }
+uint32_t WithAlpha(uint32_t c) { return GR_Color_To_D3DColor(c, Draw_Alpha); }
 void* White() { return g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr; }
 
 ColouredVertex* Alloc16(ePrimType prim, int n) {

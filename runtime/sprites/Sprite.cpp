@@ -120,7 +120,6 @@ int GetIndexFromImageIndex(float imageIndex, int count) {
                           : f <= static_cast<float>(std::numeric_limits<int32_t>::min())
                               ? std::numeric_limits<int32_t>::min()
                               : static_cast<int32_t>(f);
-    if (count <= 0) return 0;
     int r = whole % count;
     if (r < 0) r += count;
     return r;
