@@ -205,7 +205,9 @@ TEST_F(ZvalLifecycle, WhileSuspendedTheTickLeavesAnEndedVoiceActive) {
 // A changed default output: the next tick puts a new device under the same
 // context, and what plays goes on playing on it.
 TEST_F(ZvalLifecycle, ADeviceChangeSeenByTheTickKeepsTheContextAndItsVoices) {
-    const int32_t handle = Play(AddWav("long", 48000));
+    // Looped: the new device plays in real time, and a slow machine could
+    // otherwise see the sound end before the checks.
+    const int32_t handle = Play(AddWav("long", 48000), 0.0, true);
     m_device->Render(480);
     ALCcontext_struct* context = zvalcGetCurrentContext();
     DeviceListener::DeviceUpdated();
