@@ -50,11 +50,29 @@ void PushRows(CInstance* self, const ZVRValue& menu) {
     push(Row({"Looping", "1A, 1B, 2A...", "1a, 1b, 2a...", "1, 1, 2...", "1, 2, 1..."}));
 }
 
+// The field pressed takes the focus from every other. The right press goes
+// to the fields one by one, and a field that comes after this one would see
+// the new menu and keep its focus, so that the keys typed next would edit
+// it as well as the field the menu belongs to.
+void TakeFocusFromOtherFields(CInstance* self) {
+    for (const int object : {kObjectTextLine, kObjectTextMultiline}) {
+        ForEachInstance(object, [&](const ZVRValue& field) {
+            CInstance* other = InstanceOf(field);
+            if (other == nullptr || other == self || !FlagField(other, "active"_held)) return;
+            Set(other, "active"_held, ZVRValue::Bool(false));
+            Set(other, "cursor_position_1"_held, Num(0));
+            Set(other, "cursor_position_2"_held, Num(0));
+            Set(other, "update"_held, ZVRValue::Bool(true));
+        });
+    }
+}
+
 }  // namespace
 
 namespace tovarin::text {
 
 ZVRValue OpenContextMenu(CInstance* self) {
+    TakeFocusFromOtherFields(self);
     const ZVRValue menu =
         Call(g_Func_instance_create_layer,
              {Num(Number(BuiltinVariable("mouse_x"_held, self)) + 1),

@@ -138,6 +138,22 @@ TEST(MultilineMouse, FocusAndPressesThatBelongElsewhere) {
              Click(pressFirst(5), kY + 5);
          },
          true, 1, 3, false, 0, 0},
+        {"a right press on the older field takes the focus from the younger",
+         [&](const ZVRValue& first, const ZVRValue& second) {
+             PutFlag(first, "active", false);
+             Caret(first, 0, 0);
+             PutFlag(second, "active", true);
+             Caret(second, 1, 2);
+             Click(pressFirst(2), kY + 5, "right");
+         },
+         true, 2, 2, false, 0, 0},
+        {"a right press on a single-line field takes the focus from a multi-line one",
+         [&](const ZVRValue&, const ZVRValue&) {
+             Field(kX, 300, "qrs");
+             Steps(1);
+             Click(kX + 5, 305, "right");
+         },
+         false, 0, 0, false, 0, 0},
         {"an open context menu swallows the press",
          [&](const ZVRValue&, const ZVRValue&) {
              CoveringMenu();
