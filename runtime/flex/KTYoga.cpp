@@ -24,6 +24,8 @@ int32_t g_flexpanelCount = 0;
 int32_t g_flexpanelCapacity = 0;
 RefDynamicArrayOfRValue* g_flexpanelMeasureFuncsArray = nullptr;
 RValue g_varFlexPanelMeasureFuncsArray = {{0}, 0, KIND_UNDEFINED};
+RefDynamicArrayOfRValue* g_flexpanelDataArray = nullptr;
+RValue g_varFlexPanelDataArray = {{0}, 0, KIND_UNDEFINED};
 YGConfig* g_flexpanelConfig = YGConfigNew();
 const char* g_FLEXPANEL_InitError = nullptr;
 int32_t g_hashNodes = -1;
@@ -138,13 +140,48 @@ bool GrowTable() {
     return true;
 }
 
-// Writes element `index` of the measure-function array, growing it.
-void StoreMeasureFunction(int32_t index, const RValue& fn) {
+// A script array kept alive for the rest of the run by the global objects,
+// through its holder (no one else ever sees the holder).
+void MakeRootedArray(RefDynamicArrayOfRValue*& array, RValue& var) {
+    if (array) return;
+    array = ARRAY_RefAlloc();
+    var.kind = KIND_ARRAY;
+    var.flags = 0;
+    var.pRefArray = array;
+    AddGlobalObject(array->m_holder);
+}
+
+void DropRootedArray(RefDynamicArrayOfRValue*& array, RValue& var) {
+    if (!array) return;
+    RemoveGlobalObject(array->m_holder);
+    FREE_RValue(&var);
+    array = nullptr;
+}
+
+// Writes element `index` of a per-node array, growing it.
+void StoreNodeElement(RValue& array, int32_t index, const RValue& value) {
     FLEXPANEL_InitHashes();
     RValue copy{};
-    COPY_RValue(&copy, &fn);
-    SET_RValue_Array(&g_varFlexPanelMeasureFuncsArray, &copy, nullptr, index);
+    COPY_RValue(&copy, &value);
+    SET_RValue_Array(&array, &copy, nullptr, index);
     FREE_RValue(&copy);
+}
+
+void StoreMeasureFunction(int32_t index, const RValue& fn) {
+    StoreNodeElement(g_varFlexPanelMeasureFuncsArray, index, fn);
+}
+
+// A node's data struct is held by its element of the data array: the
+// collector sees every node that holds a struct, however many share it, and
+// a struct the global objects keep for another reason is left to them.
+void StoreNodeData(int32_t index, ZVObjectBase* obj) {
+    RValue v{};
+    SET_UNDEFINED(&v);
+    if (obj) {
+        v.kind = KIND_STRUCT;
+        v.pObj = obj;
+    }
+    StoreNodeElement(g_varFlexPanelDataArray, index, v);
 }
 
 const RValue* StoredMeasureFunction(const ZVContext* context) {
@@ -154,7 +191,8 @@ const RValue* StoredMeasureFunction(const ZVContext* context) {
 }
 
 void ReleaseContext(ZVContext* context) {
-    if (context->data) RemoveGlobalObject(context->data);
+    if (context->data) StoreNodeData(context->index, nullptr);
+    context->data = nullptr;
     ZVStrFree(context->name);
     delete context;
 }
@@ -190,22 +228,16 @@ void ZVContext::SetName(const char* text) {
 
 void ZVContext::SetData(ZVObjectBase* obj) {
     if (obj == data) return;
-    if (data) RemoveGlobalObject(data);
     data = obj;
-    if (data) AddGlobalObject(data);
+    StoreNodeData(index, obj);
 }
 
 void ZVContext::SetMeasureFunction(const RValue& fn) { StoreMeasureFunction(index, fn); }
 
 void FLEXPANEL_InitHashes() {
     if (g_hashNodes != -1 && g_keysEpoch == g_variableNamesEpoch) return;
-    if (!g_flexpanelMeasureFuncsArray) {
-        g_flexpanelMeasureFuncsArray = ARRAY_RefAlloc();
-        g_varFlexPanelMeasureFuncsArray.kind = KIND_ARRAY;
-        g_varFlexPanelMeasureFuncsArray.flags = 0;
-        g_varFlexPanelMeasureFuncsArray.pRefArray = g_flexpanelMeasureFuncsArray;
-        AddGlobalObject(g_flexpanelMeasureFuncsArray->m_holder);
-    }
+    MakeRootedArray(g_flexpanelMeasureFuncsArray, g_varFlexPanelMeasureFuncsArray);
+    MakeRootedArray(g_flexpanelDataArray, g_varFlexPanelDataArray);
     for (SFLEXPANEL_Key& key : g_flexpanelKeys) key.slot = Code_Variable_FindAlloc_Slot_From_Name(nullptr, key.name);
     g_keysEpoch = g_variableNamesEpoch;
     g_hashNodes = FLEXPANEL_KeySlot(FlexKey::Nodes);
@@ -350,11 +382,8 @@ void FLEXPANEL_Reset() {
     MemoryManager::Free(g_flexpanelArray);
     g_flexpanelArray = nullptr;
     g_flexpanelCount = g_flexpanelCapacity = 0;
-    if (g_flexpanelMeasureFuncsArray) {
-        RemoveGlobalObject(g_flexpanelMeasureFuncsArray->m_holder);
-        FREE_RValue(&g_varFlexPanelMeasureFuncsArray);
-        g_flexpanelMeasureFuncsArray = nullptr;
-    }
+    DropRootedArray(g_flexpanelMeasureFuncsArray, g_varFlexPanelMeasureFuncsArray);
+    DropRootedArray(g_flexpanelDataArray, g_varFlexPanelDataArray);
     g_hashNodes = -1;
     for (SFLEXPANEL_Key& key : g_flexpanelKeys) key.slot = -1;
     g_FLEXPANEL_InitError = nullptr;

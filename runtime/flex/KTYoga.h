@@ -3,8 +3,9 @@
 // layout engine (scripts hold it as a "flexpanel" reference, the UI layers
 // reach their nodes through it, the debugger asks for nodes by it). The unit
 // also owns the per-node context, the one layout configuration all nodes
-// share, the store of script measure functions and the member slots of the
-// key names the struct form and the built-ins read and write.
+// share, the stores of script measure functions and of data structs, and the
+// member slots of the key names the struct form and the built-ins read and
+// write.
 //
 // Invariants:
 // - Indices are never reused: g_flexpanelCount only grows, and a deleted
@@ -12,6 +13,8 @@
 // - Every registered node carries a ZVContext whose `index` is its slot.
 // - A node's context names a UI-layer container only while that container is
 //   alive; deleting the node destroys a panel container with it.
+// - A node's data struct is reachable from its data-array element for as
+//   long as the node holds it, whatever other nodes or roots hold it too.
 // - Everything here runs on the main thread.
 #pragma once
 
@@ -33,14 +36,14 @@ inline constexpr uint32_t kFlexpanelRefKind = 0x08000007u;
 // The context that rides on each registered node.
 struct ZVContext {
     char* name = nullptr;          // owned copy, or null
-    ZVObjectBase* data = nullptr;  // a global collector root while attached
+    ZVObjectBase* data = nullptr;  // kept alive by the node's element of the data array
     int32_t nameHash = 0;          // member slot of the name; 0 while never named
     int32_t index = -1;            // the node's table slot
     kt::uilayer::UILayerContainer* pContainer = nullptr;
 
     // Replaces the name (null clears it) and recomputes nameHash.
     void SetName(const char* text);
-    // Replaces the data struct, moving the collector-root registration.
+    // Replaces the data struct (null: none) and the element that keeps it alive.
     void SetData(ZVObjectBase* obj);
     // Stores the value as the node's measure function (undefined: none).
     void SetMeasureFunction(const RValue& fn);
@@ -51,6 +54,10 @@ extern int32_t g_flexpanelCount;
 extern int32_t g_flexpanelCapacity;
 extern RefDynamicArrayOfRValue* g_flexpanelMeasureFuncsArray;
 extern RValue g_varFlexPanelMeasureFuncsArray;
+// The data struct of each node by its index (undefined: none); what keeps
+// the structs alive while nodes hold them.
+extern RefDynamicArrayOfRValue* g_flexpanelDataArray;
+extern RValue g_varFlexPanelDataArray;
 extern YGConfig* g_flexpanelConfig;
 // The text of the last failure of the struct form, or null.
 extern const char* g_FLEXPANEL_InitError;
@@ -184,7 +191,7 @@ YGSize FLEXPANEL_NodeMeasureFunc(const YGNode* node, float width, YGMeasureMode 
                                  YGMeasureMode heightMode);
 // A copy of the node's stored measure function into out (undefined: none).
 void FLEXPANEL_GetMeasureFunction(const YGNode* node, RValue* out);
-// Resolves the key slots and makes the measure-function array (once a run).
+// Resolves the key slots and makes the measure-function and data arrays (once a run).
 void FLEXPANEL_InitHashes();
 // The node a built-in argument names; raises the lookup errors and answers
 // null (only when errors are suppressed) when it names no live node.

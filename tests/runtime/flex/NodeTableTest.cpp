@@ -1,6 +1,6 @@
 // The flex panel node table: indices never reused, the table's growth,
 // names, deleting with and without the subtree, script measure functions
-// and the handle lookup.
+// the handle lookup, and data structs kept alive while a node holds them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -19,6 +21,7 @@
 #include "runtime/flex/KTYoga.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/flex/UILayerFixture.h"
+#include "tests/support/CollectedWorldTest.h"
 
 namespace {
 
@@ -208,6 +211,95 @@ TEST_F(NodeTable, AHandleOfAnotherKindOrOfNoNodeIsRefusedByTheLookup) {
     EXPECT_EQ(LookupError(number), "");
     number.val = -1;
     EXPECT_NE(LookupError(number), "");
+}
+
+// Nodes made under a running collector; the node table and the method cache
+// start empty and are emptied again before the test's objects are collected.
+class NodeData : public CollectedWorldTest {
+protected:
+    void SetUp() override {
+        CollectedWorldTest::SetUp();
+        FLEXPANEL_Reset();
+        Method_ClearCache();
+    }
+    void TearDown() override {
+        FLEXPANEL_Reset();
+        Method_ClearCache();
+        CollectedWorldTest::TearDown();
+    }
+};
+
+constexpr double kMark = 42;
+
+ZVObjectBase* MarkedStruct() {
+    ZVObjectBase* s = JS_NewStandardObject();
+    s->Add("mark", kMark, 0);
+    return s;
+}
+
+// One struct held by two nodes: the first letting go of it, either way, must
+// not let the collector take it from the second.
+TEST_F(NodeData, DataSharedByTwoNodesStaysAliveWhileEitherHoldsIt) {
+    struct Case {
+        const char* firstLetsGo;
+        void (*letGo)(YGNode* first);
+    };
+    const Case cases[] = {
+        {"deleted", [](YGNode* first) { FLEXPANEL_Delete_Node(first, false); }},
+        {"given other data", [](YGNode* first) { FLEXPANEL_Get_Context(first)->SetData(MarkedStruct()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLetsGo);
+        YGNode* first = FLEXPANEL_Create_Node(nullptr);
+        YGNode* second = FLEXPANEL_Create_Node(nullptr);
+        const int32_t firstIndex = FLEXPANEL_Get_Index(first);
+        ZVObjectBase* shared = MarkedStruct();
+        FLEXPANEL_Get_Context(first)->SetData(shared);
+        FLEXPANEL_Get_Context(second)->SetData(shared);
+        c.letGo(first);
+        Collect();
+        ASSERT_TRUE(Alive(shared));
+        ASSERT_EQ(FLEXPANEL_Get_Context(second)->data, shared);
+        const RValue* mark = shared->FindValue("mark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->val, kMark);
+
+        // Once no node holds it, it is collected.
+        FLEXPANEL_Delete_Node(second, false);
+        if (YGNode* left = FLEXPANEL_Get_Node(firstIndex)) FLEXPANEL_Delete_Node(left, false);
+        Collect();
+        EXPECT_FALSE(Alive(shared));
+    }
+}
+
+void Unused(RValue& result, CInstance*, CInstance*, int, RValue*) { SET_UNDEFINED(&result); }
+
+// A cached unbound method is kept alive by the global objects for the cache's
+// sake; a node that held it as data and is deleted leaves that as it was.
+TEST_F(NodeData, AGlobalObjectHeldAsDataStaysOneAfterTheNodeGoes) {
+    int index = -1;
+    if (!Code_Function_Find("test_flex_data_method", &index)) {
+        Function_Add("test_flex_data_method", Unused, 0, false);
+        ASSERT_TRUE(Code_Function_Find("test_flex_data_method", &index));
+    }
+    RValue method{};
+    SET_UNDEFINED(&method);
+    ASSERT_TRUE(Method_MakeUnbound(index, &method));
+    ZVObjectBase* cached = method.pObj;
+    ASSERT_TRUE(g_pGCObjectContainer->Contains(cached));
+
+    YGNode* node = FLEXPANEL_Create_Node(nullptr);
+    FLEXPANEL_Get_Context(node)->SetData(cached);
+    FLEXPANEL_Delete_Node(node, false);
+    FREE_RValue(&method);
+    EXPECT_TRUE(g_pGCObjectContainer->Contains(cached));
+    Collect();
+    ASSERT_TRUE(Alive(cached));
+    RValue again{};
+    SET_UNDEFINED(&again);
+    ASSERT_TRUE(Method_MakeUnbound(index, &again));
+    EXPECT_EQ(again.pObj, cached);
+    FREE_RValue(&again);
 }
 
 }  // namespace
