@@ -15,6 +15,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/world/Dispatch.h"
@@ -632,8 +633,9 @@ int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
     m_pStorage = grown;
     m_storageAllocated = true;
     SRoomInstanceRecord& r = *grown->records[grown->count - 1];
-    r.x = int32_t(x);
-    r.y = int32_t(y);
+    // A script's position may be NaN or past the 32-bit range: the most negative integer.
+    r.x = DoubleToInt32Trunc(x);
+    r.y = DoubleToInt32Trunc(y);
     r.objectIndex = objectIndex;
     r.id = ++room_maxid;
     r.creationCode = 0;

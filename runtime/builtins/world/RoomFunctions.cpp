@@ -259,9 +259,11 @@ template <auto Field>
 void AsNumber(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
     s.Number(row.key, r.*Field);
 }
+// Scripts set these floats freely, so NaN and values past the 32-bit range
+// reach the cut too; they give the most negative integer.
 template <auto Field>
 void AsWhole(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
-    s.Number(row.key, static_cast<int32_t>(r.*Field));
+    s.Number(row.key, DoubleToInt32Trunc(r.*Field));
 }
 template <auto Field>
 void AsFlag(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {

@@ -2,6 +2,7 @@
 // missing rooms, views and cameras, copies, stored instances, and
 // room_get_info with its tile data.
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,56 @@ TEST_F(RoomBuiltins, LayersElementsAndTheDataFilesCodedTiles) {
     EXPECT_FALSE(Has(m, "tiles"));
     EXPECT_TRUE(Has(m, "tileset_index"));
     for (RValue* v : {&m, &l, &info}) FREE_RValue(v);
+}
+
+// A float cut to a whole number goes toward zero; NaN and values past the
+// 32-bit range give the most negative integer, as every other truncation of
+// the runtime does.
+TEST_F(RoomBuiltins, FloatsCutToWholeNumbersStayDefinedOutsideTheRange) {
+    constexpr double kMostNegative = -2147483648.0;
+    const struct {
+        float value;
+        double reported;
+    } cases[] = {
+        {12.7f, 12},
+        {-12.7f, -12},
+        {2147483520.0f, 2147483520.0},  // the largest float inside the range
+        {3e9f, kMostNegative},
+        {-3e9f, kMostNegative},
+        {std::numeric_limits<float>::infinity(), kMostNegative},
+        {std::numeric_limits<float>::quiet_NaN(), kMostNegative},
+    };
+    CRoom* room = Room_Data(2);
+    CLayer* layer = CLayerManager::AddLayer(room, 0, false, "Cuts");
+    auto* sequence = CLayerManager::GetNewSequenceElement();
+    CLayerManager::AddNewElement(room, layer, sequence, false);
+    auto* tile = CLayerManager::GetNewTileElement();
+    CLayerManager::AddNewElement(room, layer, tile, false);
+    for (const auto& c : cases) {
+        sequence->m_x = sequence->m_y = sequence->m_alpha = sequence->m_headPosition = c.value;
+        tile->m_alpha = c.value;
+        RValue info = Call("room_get_info", {Num(2)});
+        RValue l = Element(info, "layers", 0);
+        RValue seq = ElementOfType(l, 8);
+        for (const char* key : {"x", "y", "image_alpha", "head_position"})
+            EXPECT_EQ(NumberMember(seq, key), c.reported) << key << " of " << c.value;
+        RValue t = ElementOfType(l, 7);
+        EXPECT_EQ(NumberMember(t, "image_alpha"), c.reported) << "tile alpha of " << c.value;
+        for (RValue* v : {&t, &seq, &l, &info}) FREE_RValue(v);
+    }
+    // A stored instance's position is cut the same way.
+    Call("room_instance_add", {Num(2), Num(1e10), Num(std::numeric_limits<double>::quiet_NaN()), Num(0)});
+    Call("room_instance_add", {Num(2), Num(-7.9), Num(2147483520.0), Num(0)});
+    RValue info = Call("room_get_info", {Num(2)});
+    ASSERT_EQ(Length(info, "instances"), 2);
+    const double positions[2][2] = {{kMostNegative, kMostNegative}, {-7, 2147483520.0}};
+    for (int i = 0; i < 2; ++i) {
+        RValue record = Element(info, "instances", i);
+        EXPECT_EQ(NumberMember(record, "x"), positions[i][0]) << i;
+        EXPECT_EQ(NumberMember(record, "y"), positions[i][1]) << i;
+        FREE_RValue(&record);
+    }
+    FREE_RValue(&info);
 }
 
 TEST_F(RoomBuiltins, ATilemapTooLargeForAnArrayIsAnError) {
