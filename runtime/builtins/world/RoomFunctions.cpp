@@ -4,9 +4,9 @@
 #include "runtime/builtins/world/RoomFunctions.h"
 
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/core/code/Code.h"
@@ -23,6 +23,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerBuild.h"
+#include "runtime/layers/TilemapCells.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
@@ -31,9 +32,10 @@ namespace {
 
 using namespace assetresults;
 
-// The most tiles one tilemap's "tiles" array holds (4096 x 4096); a larger
-// size comes only from damaged data.
-constexpr int64_t kMaxTiles = int64_t(1) << 24;
+// The most tiles one tilemap's "tiles" array holds: the most elements of an
+// array, which is also the most cells a tilemap may have. A map that memory
+// cannot hold fails its allocation with the memory error instead.
+constexpr int64_t kMaxTiles = INT32_MAX;
 
 int32_t StrictRoom(RValue* args, int i) {
     return ZVGetRef(args, i, reftag::kRoom, Room_Number(), nullptr, false, false);
@@ -324,18 +326,24 @@ void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
         ZVError("room_get_info: tilemap %d of %d x %d tiles is too large", e->m_id, e->m_mapWidth, e->m_mapHeight);
         return;
     }
-    std::vector<uint32_t> words(size_t(count), 0u);
+    // Both allocations below raise the memory error when they fail.
+    const std::unique_ptr<uint32_t[]> words(Tilemap_NewCells(count));
+    if (count > 0 && !words) return;
     if (count > 0 && e->m_pTiles) {
         if (MemoryInWad(e->m_pTiles)) {
-            if (DecodeTileMap(reinterpret_cast<const uint8_t*>(e->m_pTiles), g_pWADEndAddress, words.data(),
+            if (DecodeTileMap(reinterpret_cast<const uint8_t*>(e->m_pTiles), g_pWADEndAddress, words.get(),
                               int(count)) < int(count))
                 ZVError("room_get_info: the tile data of tilemap %d is damaged", e->m_id);
         } else {
-            std::memcpy(words.data(), e->m_pTiles, words.size() * sizeof(uint32_t));
+            std::memcpy(words.get(), e->m_pTiles, size_t(count) * sizeof(uint32_t));
         }
     }
     RValue tiles = NewInfo();
     RefDynamicArrayOfRValue* a = SetNewArray(tiles, int32_t(count));
+    if (a->m_length != count) {
+        FREE_RValue(&tiles);
+        return;
+    }
     for (int64_t i = 0; i < count; ++i) {
         a->m_items[i].flags = 0;
         a->m_items[i].kind = KIND_INT64;

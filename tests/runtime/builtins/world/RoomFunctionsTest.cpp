@@ -378,17 +378,50 @@ TEST_F(RoomBuiltins, ATilemapTooLargeForAnArrayIsAnError) {
     CRoom* room = Room_Data(2);
     CLayer* layer = CLayerManager::AddLayer(room, 0, false, "Huge");
     auto* map = CLayerManager::GetNewTilemapElement();
-    map->m_mapWidth = 65535;
-    map->m_mapHeight = 32767;
+    map->m_mapWidth = 65536;  // 2^31 cells, one past what an array holds
+    map->m_mapHeight = 32768;
     CLayerManager::AddNewElement(room, layer, map, false);
     EXPECT_EQ(ErrorOf("room_get_info", {Num(2)}),
-              "room_get_info: tilemap " + std::to_string(map->m_id) + " of 65535 x 32767 tiles is too large");
+              "room_get_info: tilemap " + std::to_string(map->m_id) + " of 65536 x 32768 tiles is too large");
     // Without tile data the map is described all the same.
     RValue info = Call("room_get_info", {Num(2), Bool(true), Bool(true), Bool(true), Bool(true), Bool(false)});
     RValue l = Element(info, "layers", 0);
     RValue m = ElementOfType(l, 5);
-    EXPECT_EQ(NumberMember(m, "height"), 32767);
+    EXPECT_EQ(NumberMember(m, "height"), 32768);
     for (RValue* v : {&m, &l, &info}) FREE_RValue(v);
+}
+
+// A grid of more than 4096 x 4096 cells is one a script may make: its tiles
+// are all reported, in row order.
+TEST_F(RoomBuiltins, ALargeRunTimeTilemapReportsEveryTile) {
+    constexpr int32_t kSide = 4097;
+    CRoom* room = Room_Data(2);
+    CLayer* layer = CLayerManager::AddLayer(room, 0, false, "Large");
+    auto* map = CLayerManager::GetNewTilemapElement();
+    CLayerManager::AddNewElement(room, layer, map, false);
+    ASSERT_TRUE(map->Resize(kSide, kSide));
+    map->m_pTiles[1] = 7;
+    map->m_pTiles[kSide] = 9;  // the first cell of the second row
+    map->m_pTiles[int64_t(kSide) * kSide - 1] = 0x80000011u;
+    RValue info = Undef();
+    try {
+        info = Call("room_get_info", {Num(2)});
+    } catch (const ZVKTLException& e) {
+        FAIL() << e.message();
+    }
+    RValue l = Element(info, "layers", 0);
+    RValue m = ElementOfType(l, 5);
+    EXPECT_EQ(NumberMember(m, "width"), kSide);
+    RValue tiles = Member(m, "tiles");
+    ASSERT_EQ(KIND_OF(&tiles), uint32_t(KIND_ARRAY));
+    ASSERT_EQ(tiles.pRefArray->m_length, kSide * kSide);
+    const RValue* items = tiles.pRefArray->m_items;
+    EXPECT_EQ(items[0].v64, 0);
+    EXPECT_EQ(items[1].v64, 7);
+    EXPECT_EQ(items[kSide].v64, 9);
+    EXPECT_EQ(KIND_OF(&items[kSide * kSide - 1]), uint32_t(KIND_INT64));
+    EXPECT_EQ(items[kSide * kSide - 1].v64, 0x80000011) << "the unsigned word";
+    for (RValue* v : {&tiles, &m, &l, &info}) FREE_RValue(v);
 }
 
 }  // namespace
