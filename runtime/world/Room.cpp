@@ -638,13 +638,13 @@ int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
     r.y = DoubleToInt32Trunc(y);
     r.objectIndex = objectIndex;
     r.id = ++room_maxid;
-    r.creationCode = 0;
+    r.creationCode = kNoCodeEntry;
     r.scaleX = r.scaleY = 1.0f;
     r.imageSpeed = 1.0f;
     r.imageIndex = 0;
     r.colour = 0xFFFFFFFFu;
     r.angle = 0;
-    r.preCreateCode = 0;
+    r.preCreateCode = kNoCodeEntry;
     if (!g_DoneFirstRoomCreation && isFirstRoom(this)) AddToCreationOrderList(r.id, 0);
     return r.id;
 }

@@ -1,7 +1,10 @@
 // Room start and change on packed games: the order of creation events and
 // code, persistent instances carried into the next room, a change asked for at start.
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "runtime/core/code/Code.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -26,6 +29,7 @@
 #include "runtime/world/RoomList.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/run/events/EventsFixture.h"
+#include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/NamedCall.h"
 
 namespace {
@@ -356,6 +360,51 @@ TEST_F(EventsTest, ARestartBeginsWithTheRenderStatesThePreparationSaved) {
     EXPECT_EQ(Current_Room, 0);
     EXPECT_EQ(g_States.GetRenderState(eRS_ZWriteEnable), 0u);
     g_States.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using namedcall::Call;
+using namedcall::Num;
+
+// The number at a key of a struct value; NaN when the key is missing.
+double NumberAt(const RValue& s, const char* key) {
+    RValue v = builtincall::Member(s, key);
+    const double d = KIND_OF(&v) == KIND_NUMBER ? v.val : std::nan("");
+    FREE_RValue(&v);
+    return d;
+}
+
+// The first code entry of a game belongs to the first stored instance that
+// was loaded. An instance added to a stored room has no code of its own: it
+// neither reports that instance's code nor runs it when the room starts.
+TEST_F(EventsTest, AnInstanceAddedToAStoredRoomHasNoCreationCode) {
+    StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a", "events": [)" + Ev(0, 0) +
+                  R"(]}],
+        "rooms": [{"name": "rm_first", "instances": [
+                      {"object": "ob_a", "creationCode": "ktl_Object_ev_CreationCode_0",
+                       "preCreationCode": "ktl_Object_ev_CreationCode_0"}]},
+                  {"name": "rm_second"}]})");
+    ASSERT_NE(Code_GetEntry(0), nullptr) << "the fixture's first entry must be a real code";
+    const int added = namedcall::IndexOf(Call("room_instance_add", {Num(1), Num(10), Num(20), Num(0)}));
+    RValue info = Call("room_get_info", {Num(1)});
+    RValue instances = builtincall::Member(info, "instances");
+    ASSERT_EQ(KIND_OF(&instances), uint32_t(KIND_ARRAY));
+    ASSERT_EQ(instances.pRefArray->m_length, 1);
+    const RValue& record = instances.pRefArray->m_items[0];
+    EXPECT_EQ(NumberAt(record, "creation_code"), -1);
+    EXPECT_EQ(NumberAt(record, "pre_creation_code"), -1);
+    FREE_RValue(&instances);
+    FREE_RValue(&info);
+
+    g_eventRuns.clear();
+    New_Room = 1;
+    Frame();
+    ASSERT_EQ(Current_Room, 1);
+    EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), std::vector<int>{added});
+    for (const EventRun& r : g_eventRuns) EXPECT_NE(r.code, "creationcode") << "run by " << r.self;
 }
 
 }  // namespace
