@@ -33,11 +33,6 @@ struct CViewKT {
     int32_t cameraID;
 };
 
-// The code entry number of a stored instance without code. Entry 0 is a
-// real entry (the code of the first stored instance loaded), so "none" is
-// a number no entry has.
-constexpr int32_t kNoCodeEntry = -1;
-
 // A stored instance record (48 bytes, as in the data file).
 struct SRoomInstanceRecord {
     int32_t x, y;

@@ -172,7 +172,8 @@ int Code_CreateEntry(unsigned index, bool flag) {
         int32_t grown = g_nCodeEntries == 0 ? g_nZVCode : (3 * g_nCodeEntries + 1) / 2;
         // A file without code entries, or a table of 1, must still make room.
         if (grown <= g_nCodeCurrEntry) grown = g_nCodeCurrEntry + 1;
-        if (!MemoryManager::Resize(g_ppCodeEntries, size_t(grown), __FILE__, __LINE__)) return 0;
+        // No entry rather than entry 0, which holds another instance's code.
+        if (!MemoryManager::Resize(g_ppCodeEntries, size_t(grown), __FILE__, __LINE__)) return kNoCodeEntry;
         for (int32_t i = g_nCodeEntries; i < grown; ++i) g_ppCodeEntries[i] = nullptr;
         g_nCodeEntries = grown;
     }

@@ -52,8 +52,13 @@ extern CCode** g_ppCodeEntries;
 extern int32_t g_nCodeEntries;
 extern int32_t g_nCodeCurrEntry;
 
-// Adds a numbered code entry for code index `index`; returns its number (0
-// when the table cannot grow).
+// The code entry number of something without code. Entry 0 is a real entry
+// (the code of the first stored instance loaded), so "none" is a number no
+// entry has.
+constexpr int32_t kNoCodeEntry = -1;
+
+// Adds a numbered code entry for code index `index`; returns its number
+// (kNoCodeEntry when the table cannot grow).
 int Code_CreateEntry(unsigned index, bool flag);
 // Entry n, or null when n is negative or not below the number in use.
 CCode* Code_GetEntry(int n);

@@ -374,7 +374,7 @@ const Grower kGrowers[] = {
          g_fullEntries = g_ppCodeEntries;
          g_nCodeEntries = g_nCodeCurrEntry = kPointers;
      },
-     [] { return Code_CreateEntry(unsigned(-1), false) == 0; },
+     [] { return Code_CreateEntry(0, false) == -1; },  // no entry: entry 0 runs another's code
      [] {
          return g_ppCodeEntries == g_fullEntries && g_nCodeEntries == kPointers && g_nCodeCurrEntry == kPointers &&
                 AllMarked(reinterpret_cast<void* const*>(g_ppCodeEntries), kPointers);
