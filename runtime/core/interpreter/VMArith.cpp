@@ -3,6 +3,7 @@
 // variable operand takes its effective type from its kind.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -327,6 +328,27 @@ inline uint8_t* Finish(VMExec* e, uint8_t* sp, const Opnd& left, const Opnd& rig
 
 enum class Arith { Add, Sub, Mul, Div, Rem, Mod };
 
+// The longest text a string record can hold: its length shares a word with
+// the constant flag.
+constexpr uint64_t kLongestString = ~REFSTRING_CONST_BIT;
+
+// `unit` repeated `count` times (none for a count of 0 or less) into `text`;
+// false after a report when the result would be longer than a string can
+// hold. The length is checked before anything is built, so a script's huge
+// count cannot run the process out of memory or time.
+bool Repeat(VMExec* e, const char* unit, int64_t count, std::string& text) {
+    const size_t length = std::strlen(unit);
+    if (count <= 0 || length == 0) return true;
+    if (uint64_t(count) > kLongestString / length) {
+        VMError(e, "DoMul :: %lld repeats of %zu bytes are longer than a string can hold",
+                static_cast<long long>(count), length);
+        return false;
+    }
+    text.reserve(size_t(count) * length);
+    for (int64_t k = 0; k < count; ++k) text.append(unit, length);
+    return true;
+}
+
 uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e) {
     const bool divides = op == Arith::Div || op == Arith::Rem || op == Arith::Mod;
     Opnd left, right;
@@ -429,8 +451,7 @@ uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMEx
     } else if (op == Arith::Mul && (left.t == E_D || left.t == E_I) && right.t == E_S) {
         const int64_t count = left.t == E_D ? Sat64(left.d) : left.i;
         std::string text;
-        const char* unit = StrText(right.s);
-        for (int64_t k = 0; k < count; ++k) text += unit;
+        if (!Repeat(e, StrText(right.s), count, text)) return sp;
         r.t = E_S;
         r.s = VMNewString(text.c_str());
     } else {
