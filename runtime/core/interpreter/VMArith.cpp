@@ -1073,8 +1073,12 @@ VM_HANDLER(DoConv) {
         case VMT_STRING: {
             std::string text;
             if (varString) {
-                src.s->inc();
-                s = src.s;
+                // A string variable may have no record; it reads as the
+                // empty string, which gets a record of its own below.
+                if (src.s) {
+                    src.s->inc();
+                    s = src.s;
+                }
             } else if (from == VMT_VARIABLE && src.t != E_P) {
                 ValueTextBuffer buffer;
                 buffer.Append(&src.v);

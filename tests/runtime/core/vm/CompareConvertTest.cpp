@@ -189,6 +189,8 @@ TEST(VMConvert, TheMatrix) {
         {"undefined to bool", V(Kind(KIND_UNDEFINED)), VMT_BOOL, B(0)},
         {"number variable to string", VNum(2), VMT_STRING, S("2")},
         {"string variable to string", VStr("kept"), VMT_STRING, S("kept")},
+        {"string variable with no record to string", VStrNoRecord(), VMT_STRING, S("")},
+        {"string variable with no record to bool", VStrNoRecord(), VMT_BOOL, B(0)},
         {"struct to int keeps the address's low bits", Struct(&obj), VMT_INT, I(int32_t(uint32_t(address)))},
         {"undefined to double", V(Kind(KIND_UNDEFINED)), VMT_DOUBLE, D(0), "DoConv :1: illegal undefined/null use"},
         {"array", V(Kind(KIND_ARRAY)), VMT_DOUBLE, D(0), "DoConv :1: illegal array use"},

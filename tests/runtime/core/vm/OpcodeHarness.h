@@ -20,8 +20,9 @@ struct Val {
     double d = 0;
     int64_t l = 0;  // int, long and bool payloads
     std::string s;
-    RValue v{};        // a variable
-    bool nan = false;  // an expected NaN
+    RValue v{};             // a variable
+    bool nan = false;       // an expected NaN
+    bool noRecord = false;  // a string variable pushed with no record at all
 };
 
 inline Val D(double d) {
@@ -83,6 +84,12 @@ inline Val VLong(int64_t l) { return V(Kind(KIND_INT64, l)); }
 inline Val VStr(const char* text) {
     Val x = V(Kind(KIND_STRING));
     x.s = text;
+    return x;
+}
+// A string variable whose record is null, as some containers hand them out.
+inline Val VStrNoRecord() {
+    Val x = V(Kind(KIND_STRING));
+    x.noRecord = true;
     return x;
 }
 
@@ -147,7 +154,7 @@ private:
                 break;
             default: {
                 RValue v = x.v;
-                if (KIND_OF(&v) == KIND_STRING && !v.pRefString) ZVCreateString(&v, x.s.c_str());
+                if (KIND_OF(&v) == KIND_STRING && !v.pRefString && !x.noRecord) ZVCreateString(&v, x.s.c_str());
                 sp -= 16;
                 VMStoreValue(sp, v);
                 break;
