@@ -38,8 +38,10 @@ struct Opnd {
 int StackSize(int type) { return type == VMT_SHORT ? 4 : ParamSizeOnStack(type); }
 
 // Reads an operand of a type; a variable takes the effective type of its kind
-// (`refAsInt`: a ref reads as an int, `pointers`: pointers and structs read as addresses).
-Opnd Read(const uint8_t* p, int type, bool refAsInt, bool pointers) {
+// (`refAsInt`: a ref reads as an int, `pointers`: pointers and structs read as
+// addresses, `nullAsUndefined`: null reads as undefined, which only the
+// conversion takes; every other handler finds null malformed).
+Opnd Read(const uint8_t* p, int type, bool refAsInt, bool pointers, bool nullAsUndefined = false) {
     Opnd o;
     o.size = StackSize(type);
     switch (type) {
@@ -114,8 +116,10 @@ Opnd Read(const uint8_t* p, int type, bool refAsInt, bool pointers) {
                 o.p = uint64_t(uintptr_t(o.v.pObj));
             }
             break;
-        case KIND_UNDEFINED:
         case KIND_NULL:
+            if (nullAsUndefined) o.t = E_U;
+            break;
+        case KIND_UNDEFINED:
             o.t = E_U;
             break;
         default:
@@ -895,7 +899,7 @@ VM_HANDLER(DoConv) {
     (void)operand;
     const int from = VMType1(word);
     const int to = VMType2(word);
-    Opnd src = Read(sp, from, true, true);
+    Opnd src = Read(sp, from, true, true, true);
     if (from == VMT_VARIABLE) {
         switch (src.t) {
             case E_A:

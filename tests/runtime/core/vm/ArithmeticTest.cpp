@@ -57,6 +57,7 @@ TEST(VMArithmetic, Add) {
                            {"pointer on top", VNum(1), V(Kind(KIND_PTR)), kNone, "DoAdd :1: illegal pointer use"},
                            {"a vector kind", VNum(1), V(Kind(KIND_VEC3)), kNone, "DoAdd :1: Malformed variable"},
                            {"a ref kind", V(Kind(KIND_REF)), VNum(1), kNone, "DoAdd :2: Malformed variable"},
+                           {"null on top", VNum(1), V(Kind(KIND_NULL)), kNone, "DoAdd :1: Malformed variable"},
                        });
 }
 
@@ -88,6 +89,7 @@ TEST(VMArithmetic, SubMulDiv) {
                            {"array", VNum(1), V(g_array), kNone, "illegal array use"},
                            {"undefined", V(Kind(KIND_UNDEFINED)), VNum(1), kNone, "undefined value"},
                            {"malformed", VNum(1), V(Kind(KIND_VEC3)), kNone, "Variable is malformed"},
+                           {"null", V(Kind(KIND_NULL)), VNum(1), kNone, "Variable is malformed"},
                        });
     RunBinary(VMO_DIV, {
                            {"ints truncate", I(7), I(2), I(3)},
@@ -167,6 +169,7 @@ TEST(VMArithmetic, Shifts) {
                            {"an int by a double is unsigned", I(-8), D(1), D(4294967292.0)},
                            {"longs", L(-16), I(2), L(-4)},
                            {"undefined on top", I(1), V(Kind(KIND_UNDEFINED)), kNone, "DoShr :1: undefined value"},
+                           {"null below", V(Kind(KIND_NULL)), I(1), kNone, "DoShr :2: Malformed variable"},
                        });
 }
 

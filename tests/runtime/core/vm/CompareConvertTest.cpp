@@ -98,6 +98,8 @@ TEST(VMCompare, StringsAndMixedPairs) {
         {"undefined against a number", EQ, V(Kind(KIND_UNDEFINED)), D(0), 0},
         {"undefined against a number, unequal", NE, D(0), V(Kind(KIND_UNDEFINED)), 1},
         {"a vector kind", EQ, D(0), V(Kind(KIND_VEC3)), 0, "DoSet :1: Malformed variable"},
+        {"null against null", EQ, V(Kind(KIND_NULL)), V(Kind(KIND_NULL)), 0, "DoSet :1: Malformed variable"},
+        {"null against undefined", EQ, V(Kind(KIND_NULL)), V(Kind(KIND_UNDEFINED)), 0, "DoSet :2: Malformed variable"},
     });
 }
 
@@ -187,12 +189,14 @@ TEST(VMConvert, TheMatrix) {
         {"string variable true", VStr("true"), VMT_BOOL, B(1)},
         {"string variable other text", VStr("yes"), VMT_BOOL, B(0)},
         {"undefined to bool", V(Kind(KIND_UNDEFINED)), VMT_BOOL, B(0)},
+        {"null to bool", V(Kind(KIND_NULL)), VMT_BOOL, B(0)},
         {"number variable to string", VNum(2), VMT_STRING, S("2")},
         {"string variable to string", VStr("kept"), VMT_STRING, S("kept")},
         {"string variable with no record to string", VStrNoRecord(), VMT_STRING, S("")},
         {"string variable with no record to bool", VStrNoRecord(), VMT_BOOL, B(0)},
         {"struct to int keeps the address's low bits", Struct(&obj), VMT_INT, I(int32_t(uint32_t(address)))},
         {"undefined to double", V(Kind(KIND_UNDEFINED)), VMT_DOUBLE, D(0), "DoConv :1: illegal undefined/null use"},
+        {"null to string", V(Kind(KIND_NULL)), VMT_STRING, S(""), "DoConv :1: illegal undefined/null use"},
         {"array", V(Kind(KIND_ARRAY)), VMT_DOUBLE, D(0), "DoConv :1: illegal array use"},
         {"unset", V(Kind(KIND_UNSET)), VMT_DOUBLE, D(0), "DoConv :1: Could not find variable"},
         {"vector", V(Kind(KIND_VEC3)), VMT_DOUBLE, D(0), "DoConv :1: Malformed variable"},
