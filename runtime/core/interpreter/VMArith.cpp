@@ -887,6 +887,20 @@ VM_HANDLER(DoSet) {
 
 namespace {
 
+// The single-precision value nearest to the source. A 64-bit integer goes
+// straight to float: by way of the double it would round twice and could
+// land one step off.
+float NearestFloat(const Opnd& src, double asDouble) {
+    switch (src.t) {
+        case E_L:
+            return float(src.l);
+        case E_P:
+            return float(src.p);
+        default:
+            return float(asDouble);
+    }
+}
+
 std::string Format(const char* format, double d) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, d);
@@ -965,7 +979,7 @@ VM_HANDLER(DoConv) {
                     VMError(exec, "DoConv :: Execution Error");
                     return sp;
             }
-            f = float(d);
+            f = NearestFloat(src, d);
             break;
         }
         case VMT_INT:

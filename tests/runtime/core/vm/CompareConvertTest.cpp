@@ -150,6 +150,8 @@ TEST(VMConvert, TheMatrix) {
     };
     ZVObjectBase obj(0, KIND_UNSET);
     const int64_t address = int64_t(reinterpret_cast<intptr_t>(&obj));
+    const int64_t kJustPastHalfAFloatStep = (int64_t(1) << 62) + (int64_t(1) << 38) + 1;
+    const uint64_t kHighAddress = (uint64_t(1) << 63) + (uint64_t(1) << 39) + 1;
     const Case cases[] = {
         {"double to string", D(2.5), VMT_STRING, S("2.5")},
         {"float to string", F(0.25f), VMT_STRING, S("0.25")},
@@ -164,6 +166,12 @@ TEST(VMConvert, TheMatrix) {
         {"bool to double", B(5), VMT_DOUBLE, D(1)},
         {"string to double", S("12.5"), VMT_DOUBLE, D(12.5)},
         {"double to float", D(0.1), VMT_FLOAT, F(0.1f)},
+        // Each integer lies just past half a float step above a power of two,
+        // where a double in between would drop the part that rounds it up.
+        {"long to float rounds once", L(kJustPastHalfAFloatStep), VMT_FLOAT, F(4611686568183201792.0f)},
+        {"int64 variable to float rounds once", VLong(kJustPastHalfAFloatStep), VMT_FLOAT, F(4611686568183201792.0f)},
+        {"pointer to float rounds once, unsigned", V(Kind(KIND_PTR, int64_t(kHighAddress))), VMT_FLOAT,
+         F(9223373136366403584.0f)},
         {"long to int keeps the low bits", L(0x100000005LL), VMT_INT, I(5)},
         {"double to int truncates", D(-2.9), VMT_INT, I(-2)},
         {"a huge double to int saturates", D(1e30), VMT_INT, I(INT32_MAX)},
