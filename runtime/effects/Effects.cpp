@@ -13,6 +13,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -152,6 +153,22 @@ void SetUndefined(RValue* v) {
     FREE_RValue(v);
     v->flags = 0;
     v->kind = KIND_UNDEFINED;
+}
+
+// The write barrier for a value just stored in a host member: the host may
+// be older than what the value refers to, a struct or an array's holder, and
+// a young collection does not look inside old objects.
+void BarrierStoredValue(ZVObjectBase* host, const RValue* v) {
+    switch (KIND_OF(v)) {
+        case KIND_STRUCT:
+            if (v->pObj) DeterminePotentialRoot(host, v->pObj);
+            break;
+        case KIND_ARRAY:
+            if (v->pRefArray) DeterminePotentialRoot(host, v->pRefArray->m_holder);
+            break;
+        default:
+            break;
+    }
 }
 
 // One raw value as a script value.
@@ -463,6 +480,7 @@ void EffectInstance::SetParam(const char* name, int32_t type, int32_t count, con
     }
     (void)a;
     *cell = array;
+    BarrierStoredValue(m_pHost, cell);
 }
 
 void EffectInstance::SetDefaultValues() {
@@ -529,7 +547,7 @@ bool EffectInstance::SetParamVar(const char* name, const RValue* value) {
     COPY_RValue(&copy, value);
     SetUndefined(cell);
     *cell = copy;
-    if (KIND_OF(cell) == KIND_STRUCT && cell->pObj) DeterminePotentialRoot(m_pHost, cell->pObj);
+    BarrierStoredValue(m_pHost, cell);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -14,6 +15,7 @@
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -100,6 +102,57 @@ TEST_F(CurveEffectLifetime, AnEffectKeepsItsHost) {
     Collect();
     EXPECT_FALSE(Alive(fx));
     EXPECT_FALSE(Alive(host));
+}
+
+// The ways a parameter gets a new array on its host: a script value copied
+// in, whose own reference then goes, and a list of raw values.
+void StoreCopiedArray(EffectInstance* fx) {
+    RValue array{};
+    RefDynamicArrayOfRValue* a = resultset::SetNewArray(array, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        a->m_items[i].kind = KIND_NUMBER;
+        a->m_items[i].val = i;
+    }
+    ASSERT_TRUE(fx->SetParamVar("colour", &array));
+    FREE_RValue(&array);
+}
+void StoreRawValues(EffectInstance* fx) {
+    EffectValues values;
+    values.Reset(FX_PARAM_FLOAT, 4);
+    values.f = {1, 0, 0, 1};
+    fx->SetParam("colour", FX_PARAM_FLOAT, 4, values);
+}
+
+TEST_F(CurveEffectLifetime, AnOldHostKeepsANewParameterArrayThroughAYoungCollection) {
+    EffectInfo info;
+    EffectParameterInfo colour;
+    colour.name = "colour";
+    colour.type = FX_PARAM_FLOAT;
+    colour.elements = 4;
+    info.parameters.push_back(colour);
+    const struct {
+        const char* how;
+        void (*store)(EffectInstance*);
+    } cases[] = {{"copied from a script value", StoreCopiedArray}, {"made from raw values", StoreRawValues}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ZVObjectBase* host = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        auto* fx = new EffectInstance(host, &info);
+        AddGlobalObject(fx);
+        for (int32_t k = 0; k < 3; ++k) Collect();  // the host grows old
+        ASSERT_GT(host->m_generation, 0);
+
+        c.store(fx);
+        const RValue* cell = fx->GetVar("colour");
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(KIND_OF(cell), KIND_ARRAY);
+        const ZVObjectBase* holder = cell->pRefArray->m_holder;
+        DoGenerationalGC(0);
+        DoGenerationalGC(0);
+        EXPECT_TRUE(Alive(holder)) << "the host's array was freed while the host holds it";
+        RemoveGlobalObject(fx);
+        Collect();
+    }
 }
 
 }  // namespace
