@@ -100,6 +100,10 @@ int32_t IntValue(json_object* v) {
     return int32_t(d);
 }
 
+// A number read as a bool is true only above this, as the argument readers
+// take it; a whole number is then true from 1 up.
+constexpr double kBoolTrueAbove = 0.5;
+
 int32_t TypeCode(const std::string& t) {
     if (t == "float") return FX_PARAM_FLOAT;
     if (t == "int") return FX_PARAM_INT;
@@ -117,7 +121,7 @@ void Store(EffectValues& values, int32_t type, size_t at, json_object* v) {
             values.i[at] = IntValue(v);
             break;
         case FX_PARAM_BOOL:
-            values.b[at] = Number(v) != 0 ? 1 : 0;
+            values.b[at] = Number(v) > kBoolTrueAbove ? 1 : 0;
             break;
         case FX_PARAM_SAMPLER:
             values.s[at] = json_object_get_type(v) == json_type_string ? json_object_get_string(v) : "";

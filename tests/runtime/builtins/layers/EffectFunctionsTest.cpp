@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,41 @@ TEST_F(EffectBuiltins, DefinitionsReadTheirParametersFromJson) {
     EXPECT_TRUE(info->parameters[4].repeat);
     EXPECT_TRUE(info->parameters[4].filter);
     EXPECT_EQ(info->parameters[5].type, FX_PARAM_NONE);
+}
+
+// A bool parameter takes a number as the argument readers take one for a
+// bool: true only above one half. The same rule holds for a single default
+// and for each value of a list, and the host members show it.
+TEST_F(EffectBuiltins, ABoolDefaultIsTrueOnlyAboveOneHalf) {
+    const struct {
+        const char* json;
+        int32_t truth;
+    } cases[] = {{"true", 1}, {"false", 0}, {"1", 1}, {"0", 0},          {"0.3", 0},        {"0.5", 0},
+                 {"0.7", 1},  {"-1", 0},    {"2", 1}, {"9000000000", 1}, {"-9000000000", 0}};
+    std::string parameters, list;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        parameters += R"({"name": "b)" + std::to_string(k) + R"(", "type": "bool", "elements": 1, "default": )" +
+                      cases[k].json + "},";
+        list += (k ? ", " : "") + std::string(cases[k].json);
+    }
+    const std::string text = R"({"name": "_filter_tint", "type": "filter", "parameters": [)" + parameters +
+                             R"({"name": "list", "type": "bool", "elements": )" + std::to_string(std::size(cases)) +
+                             R"(, "defaults": [)" + list + "]}]}";
+    LoadChunk("_filter_tint", text.c_str());
+    const EffectInfo* info = g_EffectsManager.GetEffectInfo("_filter_tint");
+    ASSERT_EQ(info->parameters.size(), std::size(cases) + 1);
+    EffectInstance* fx = Create("_filter_tint");
+    ASSERT_NE(fx, nullptr);
+    const RValue* members = fx->GetVar("list");
+    ASSERT_NE(members, nullptr);
+    ASSERT_EQ(KIND_OF(members), KIND_ARRAY);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].json);
+        EXPECT_EQ(info->parameters[k].defaults.b, std::vector<uint8_t>{uint8_t(cases[k].truth)});
+        EXPECT_EQ(info->parameters.back().defaults.b[k], cases[k].truth);
+        EXPECT_EQ(INT32_RValue(fx->GetVar(("b" + std::to_string(k)).c_str())), cases[k].truth);
+        EXPECT_EQ(INT32_RValue(&members->pRefArray->m_items[k]), cases[k].truth);
+    }
 }
 
 // Counts that no whole number holds, or that together count more values
