@@ -137,14 +137,14 @@ int Peer2PeerBackend::DoPoll() {
     const int delay = _local_player >= 0 ? _sync.GetFrameDelay(_local_player) : 0;
     for (auto& endpoint : _endpoints) endpoint->SetLocalFrameDelay(frame, delay);
 
-    const int confirmed = _num_players <= 2 ? Poll2Players(frame) : PollNPlayers(frame);
-    ReportChecksum(confirmed);
-    Log("last confirmed frame in p2p backend is %d.\n", confirmed);
-    if (confirmed >= 0) {
-        NETPLAY_ASSERT(confirmed != INT_MAX);
-        SendInputsToSpectators(confirmed);
-        Log("setting confirmed frame in sync to %d.\n", confirmed);
-        _sync.SetLastConfirmedFrame(confirmed);
+    const int total_min_confirmed = _num_players <= 2 ? Poll2Players(frame) : PollNPlayers(frame);
+    ReportChecksum(total_min_confirmed);
+    Log("last confirmed frame in p2p backend is %d.\n", total_min_confirmed);
+    if (total_min_confirmed >= 0) {
+        NETPLAY_ASSERT(total_min_confirmed != INT_MAX);
+        SendInputsToSpectators(total_min_confirmed);
+        Log("setting confirmed frame in sync to %d.\n", total_min_confirmed);
+        _sync.SetLastConfirmedFrame(total_min_confirmed);
     }
 
     if (frame > _next_recommended_sleep) {
