@@ -346,7 +346,9 @@ void LayerDraw_SetHooks(const LayerDrawHooks& hooks) { s_hooks = hooks; }
 const LayerDrawHooks& LayerDraw_Hooks() { return s_hooks; }
 
 void ExecuteEffectFunction(CLayer* layer, const char* method, int32_t type, int32_t number) {
-    if (!layer || !s_hooks.callEffect || !layer->m_effectEnabled) return;
+    // The flag the step applied, not the one a script asked for since: a
+    // switch takes hold at the next step, for the step and the drawing alike.
+    if (!layer || !s_hooks.callEffect || !layer->m_effectApplied) return;
     if (KIND_OF(&layer->m_effect) == KIND_UNDEFINED) return;
     int saved[3];
     SaveEventContext(saved);

@@ -365,6 +365,32 @@ TEST_F(EffectRooms, RoomEventsAndLayerDrawingReachTheHost) {
     EXPECT_EQ(g_calls, (std::vector<double>{-1, double(m_layer->m_id)}));
 }
 
+// A script switches an effect on or off for the next step: the drawing
+// goes on as the last step left it until then.
+TEST_F(EffectRooms, AnEffectSwitchedOnOrOffReachesTheDrawingAtTheNextStep) {
+    EffectInstance* fx = Create("_filter_tint");
+    ASSERT_NE(fx, nullptr);
+    GiveMethod(fx, "layer_begin");
+    Call("layer_set_fx", {Str("Effects"), StructValue(fx)});
+    const LayerDrawHooks saved = LayerDraw_Hooks();
+    Effects_Link();
+    const auto drawn = [&] {
+        g_calls.clear();
+        ExecuteEffectFunction(m_layer, "layer_begin", 8, 0);
+        return !g_calls.empty();
+    };
+    g_EffectsManager.StepEffectsForRoom(&m_room);
+    EXPECT_TRUE(drawn());
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        Call("layer_enable_fx", {Str("Effects"), builtincall::Bool(on)});
+        EXPECT_EQ(drawn(), !on);
+        g_EffectsManager.StepEffectsForRoom(&m_room);
+        EXPECT_EQ(drawn(), on);
+    }
+    LayerDraw_SetHooks(saved);
+}
+
 TEST_F(EffectRooms, LayersGetEffectsFromTheirDescriptionOrTheirName) {
     CLayer* named = CLayerManager::AddLayer(&m_room, 20, false, "filter_tint");
     CLayer* plain = CLayerManager::AddLayer(&m_room, 30, false, "tint");
