@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -52,9 +53,41 @@ bool ReadInstances(const uint8_t* state, int length, std::vector<CInstance*>& ou
     return DeserializeInstances(&view, out);
 }
 
-void DestroyAll(std::vector<CInstance*>& instances) {
-    for (CInstance* inst : instances) delete inst;
-    instances.clear();
+// The detached copies of one state, freed however the report ends: the
+// reader raises on a value it cannot read, and the copies read so far (the
+// other side's too) must not outlive the report.
+class DetachedCopies {
+public:
+    DetachedCopies() = default;
+    ~DetachedCopies() {
+        for (CInstance* inst : m_instances) delete inst;
+    }
+    DetachedCopies(const DetachedCopies&) = delete;
+    DetachedCopies& operator=(const DetachedCopies&) = delete;
+
+    std::vector<CInstance*>& List() { return m_instances; }
+
+private:
+    std::vector<CInstance*> m_instances;
+};
+
+// The number a value holds, read for the report only: a value of a kind that
+// holds a number gives it, any other kind (undefined, a text, an array, a
+// struct...) gives NaN, which always differs. The report never raises on the
+// very difference it is there to show.
+double NumberForReport(const RValue* v) {
+    switch (KIND_OF(v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            return v->val;
+        case KIND_INT32:
+        case KIND_REF:
+            return double(v->v32);
+        case KIND_INT64:
+            return double(v->v64);
+        default:
+            return std::numeric_limits<double>::quiet_NaN();
+    }
 }
 
 }  // namespace
@@ -80,20 +113,22 @@ void DumpDiff::Show(const uint8_t* base, int baseLength, const uint8_t* rollback
     if (baseLength != rollbackLength)
         dbg_csol.Output("Diff in state len: base: %d rollback: %d\n", baseLength, rollbackLength);
 
-    std::vector<CInstance*> baseInstances, rollbackInstances;
-    if (!ReadInstances(baseCopy.data(), baseLength, baseInstances))
-        dbg_csol.Output("Couldn't deserialize orig instances\n");
-    if (!ReadInstances(rollbackCopy.data(), rollbackLength, rollbackInstances))
-        dbg_csol.Output("Couldn't deserialize rollback instances\n");
-    if (baseInstances.size() != rollbackInstances.size()) {
-        dbg_csol.Output("Diff in number of instances: %d != %d\n", int(baseInstances.size()),
-                        int(rollbackInstances.size()));
-    } else {
-        for (size_t j = 0; j < baseInstances.size(); ++j)
-            CompareInstances(int(j), baseInstances[j], rollbackInstances[j]);
+    {
+        DetachedCopies baseCopies, rollbackCopies;
+        std::vector<CInstance*>& baseInstances = baseCopies.List();
+        std::vector<CInstance*>& rollbackInstances = rollbackCopies.List();
+        if (!ReadInstances(baseCopy.data(), baseLength, baseInstances))
+            dbg_csol.Output("Couldn't deserialize orig instances\n");
+        if (!ReadInstances(rollbackCopy.data(), rollbackLength, rollbackInstances))
+            dbg_csol.Output("Couldn't deserialize rollback instances\n");
+        if (baseInstances.size() != rollbackInstances.size()) {
+            dbg_csol.Output("Diff in number of instances: %d != %d\n", int(baseInstances.size()),
+                            int(rollbackInstances.size()));
+        } else {
+            for (size_t j = 0; j < baseInstances.size(); ++j)
+                CompareInstances(int(j), baseInstances[j], rollbackInstances[j]);
+        }
     }
-    DestroyAll(baseInstances);
-    DestroyAll(rollbackInstances);
     m_seen.clear();
     m_selves.clear();
     dbg_csol.Output("=========== End Diff ===========\n");
@@ -235,7 +270,7 @@ void DumpDiff::CheckAndPrintDiffInRVar(int position, const char* name, const std
     m_seen.insert(rollback);
     switch (KIND_OF(base)) {
         case KIND_NUMBER:
-            CheckAndPrintDiff(position, name, label, float(REAL_RValue(base)), float(REAL_RValue(rollback)));
+            CheckAndPrintDiff(position, name, label, float(NumberForReport(base)), float(NumberForReport(rollback)));
             break;
         case KIND_STRING:
             CheckAndPrintDiff(position, name, label, TextOf(base),
@@ -257,7 +292,10 @@ void DumpDiff::CheckAndPrintDiffInRVar(int position, const char* name, const std
             CheckAndPrintDiff(position, name, label, int32_t(base->v32), int32_t(rollback->v32));
             break;
         case KIND_BOOL:
-            CheckAndPrintDiff(position, name, label, int32_t(base->val), int32_t(rollback->val));
+            // Truncated without leaving the integers' range: NaN and numbers
+            // beyond it give the most negative integer.
+            CheckAndPrintDiff(position, name, label, DoubleToInt32Trunc(NumberForReport(base)),
+                              DoubleToInt32Trunc(NumberForReport(rollback)));
             break;
         case KIND_UNDEFINED:
         case KIND_NULL:

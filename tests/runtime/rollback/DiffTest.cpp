@@ -2,21 +2,25 @@
 // states, which value differences it reports and how it shows a structure
 // shared on one side only.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/rollback/DumpDiff.h"
 #include "runtime/rollback/GameState.h"
 #include "runtime/world/Instance.h"
 #include "tests/runtime/rollback/RollbackFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 using namespace rollback_test;
 
@@ -44,6 +48,17 @@ RValue MethodOn(ZVObjectBase* target) {
         self.kind = KIND_UNSET;
     }
     return method;
+}
+
+// The instances that hold a collector slot: the room's and any detached
+// copy a report has not freed.
+int InstancesAlive() {
+    int n = 0;
+    for (int32_t slot = 0; slot < g_slotObjects.m_capacity; ++slot) {
+        const ZVObjectBase* obj = g_slotObjects.Get(slot);
+        n += obj && obj->m_kind == OBJECT_KIND_INSTANCE ? 1 : 0;
+    }
+    return n;
 }
 
 class Diff : public RollbackTest {
@@ -189,6 +204,78 @@ TEST_F(Diff, MethodsAreComparedByTheSelfTheyAreBoundTo) {
     SetVar(a, "free", MethodOn(target));
     EXPECT_EQ(ErrorOf([&] { lines = Report(state, State()); }), "");
     EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in kind of rvalues of varMap.free: 5 6\n"), 1);
+}
+
+// A variable whose kind differs between the states: the kind line, then the
+// value compared by the base's kind, where a rollback value that holds no
+// number reads as NaN (and a truth value's as the most negative integer).
+TEST_F(Diff, MixedKindDifferencesAreReportedToTheEnd) {
+    const int64_t beyondInt32 = int64_t(1) << 40;
+    struct Case {
+        const char* what;
+        std::function<RValue()> base, rollback;
+        const char* kinds;  // the two kind words
+        const char* value;  // the value line's two values; null: no value line
+    };
+    const Case cases[] = {
+        {"number against undefined", [] { return Number(5); }, [] { return madevalues::Undefined(); }, "0 5",
+         "5.000000 nan"},
+        {"number against an array", [] { return Number(5); }, [] { return ArrayOf({5}); }, "0 2", "5.000000 nan"},
+        {"number against a text", [] { return Number(5); }, [] { return madevalues::Text("5"); }, "0 1",
+         "5.000000 nan"},
+        {"number against a struct", [] { return Number(5); }, [] { return StructValue(JS_NewStandardObject()); }, "0 6",
+         "5.000000 nan"},
+        {"number against a different int64", [] { return Number(5); }, [] { return madevalues::Kind(KIND_INT64, 6); },
+         "0 10", "5.000000 6.000000"},
+        {"number against an equal int32", [] { return Number(5); }, [] { return madevalues::Kind(KIND_INT32, 5); },
+         "0 7", nullptr},
+        {"bool against an int32", [] { return madevalues::Bool(true); }, [] { return madevalues::Kind(KIND_INT32, 7); },
+         "13 7", "1 7"},
+        {"bool against undefined", [] { return madevalues::Bool(true); }, [] { return madevalues::Undefined(); },
+         "13 5", "1 -2147483648"},
+        {"bool against an int64 beyond 32 bits", [] { return madevalues::Bool(true); },
+         [=] { return madevalues::Kind(KIND_INT64, beyondInt32); }, "13 10", "1 -2147483648"},
+        {"undefined against a number", [] { return madevalues::Undefined(); }, [] { return Number(5); }, "5 0",
+         nullptr},
+    };
+    CInstance* a = Make(kManaged);
+    const int alive = InstancesAlive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetVar(a, "hp", c.base());
+        const auto base = State();
+        SetVar(a, "hp", c.rollback());
+        const auto rollback = State();
+        EXPECT_EQ(ErrorOf([&] { Report(base, rollback); }), "");
+        const std::vector<std::string> lines = Console();  // as far as the report went
+        EXPECT_EQ(CountContaining(lines, std::string("Instance 0 (Managed) diff in kind of rvalues of varMap.hp: ") +
+                                             c.kinds + "\n"),
+                  1);
+        if (c.value)
+            EXPECT_EQ(CountContaining(lines, std::string("Instance 0 (Managed) diff in varMap.hp: ") + c.value + "\n"),
+                      1);
+        else
+            EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in varMap.hp: "), 0);
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), "=========== End Diff ===========\n");
+        EXPECT_EQ(InstancesAlive(), alive);  // the detached copies are freed
+    }
+}
+
+// The reader raises on a value it cannot read; the copies it has made of
+// either state by then are freed all the same.
+TEST_F(Diff, CopiesAreFreedWhenAStateCannotBeRead) {
+    CInstance* a = Make(kManaged);
+    SetVar(a, "hp", Number(5));
+    const auto base = State();
+    // A kind no stored value has: written while errors are noted only, as
+    // a damaged state would hold it.
+    SetVar(a, "hp", madevalues::Kind(KIND_VEC3));
+    g_fSuppressErrors = 1;
+    const auto damaged = State();
+    g_fSuppressErrors = 0;
+    const int alive = InstancesAlive();
+    EXPECT_EQ(ErrorOf([&] { Report(base, damaged); }), "Invalid RValue in deserialisation.");
+    EXPECT_EQ(InstancesAlive(), alive);
 }
 
 TEST_F(Diff, ShowAllValuesPrintsEveryFieldWithEqualSides) {
