@@ -46,13 +46,21 @@ bool BuiltinMethodFor(int slot, RValue* cell) {
     return true;
 }
 
+// The property attributes a global's cell has once a value is written into
+// it: a new global's when the cell was unset, else the ones it has. Storing a
+// value copies the value's own flags over the cell's, so the caller puts
+// these back afterwards.
+uint32_t AttributesAfterWrite(const RValue* cell) {
+    return KIND_OF(cell) == KIND_UNSET ? kNewGlobalFlags : cell->flags;
+}
+
 void StoreGlobal(int slot, RValue* value) {
     PushContextStack(g_pGlobal);
     if (HasStorage()) {
         RValue* cell = g_pGlobal->InternalGetZVVar(slot);
-        const bool wasUnset = KIND_OF(cell) == KIND_UNSET;
+        const uint32_t attributes = AttributesAfterWrite(cell);
         SET_RValue(cell, value, g_pGlobal, ARRAY_INDEX_NONE);
-        if (wasUnset) cell->flags = kNewGlobalFlags;
+        cell->flags = attributes;
     }
     PopContextStack(1);
 }
@@ -96,8 +104,10 @@ bool Variable_Global_GetVar(int slot, int arrayIndex, RValue* result, bool prepa
     if (!HasStorage()) return false;
     RValue* cell = g_pGlobal->InternalGetZVVar(slot);
     if (prepareArray && KIND_OF(cell) != KIND_ARRAY) {
+        const uint32_t attributes = AttributesAfterWrite(cell);
         FREE_RValue(cell);
         RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+        cell->flags = attributes;
         cell->kind = KIND_ARRAY;
         cell->pRefArray = a;
         DeterminePotentialRoot(g_pGlobal, a->m_holder);
@@ -113,9 +123,9 @@ void Variable_Global_SetVar(int slot, int arrayIndex, RValue* value) {
     PushContextStack(g_pGlobal);
     if (HasStorage()) {
         RValue* cell = g_pGlobal->InternalGetZVVar(slot);
-        const bool wasUnset = KIND_OF(cell) == KIND_UNSET;
+        const uint32_t attributes = AttributesAfterWrite(cell);
         SET_RValue(cell, value, g_pGlobal, arrayIndex);
-        if (wasUnset) cell->flags = kNewGlobalFlags;
+        cell->flags = attributes;
     }
     PopContextStack(1);
 }

@@ -94,6 +94,49 @@ TEST_F(Globals, AnotherProgramsSaveIsRefusedAndAMemberCountDifferenceOnlyWarns) 
     EXPECT_EQ(Get(100000).val, 2);
 }
 
+constexpr uint32_t kNewGlobalAttributes = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE;
+
+uint32_t AttributesOf(int slot) {
+    const RValue* cell = g_pGlobal->InternalReadZVVar(slot);
+    return cell ? cell->flags : 0xFFFFFFFFu;
+}
+
+// A new global gets the attributes of a new global; every later write, by
+// value, by element, through the array-preparing read or by a loaded save,
+// leaves the attributes it has.
+TEST_F(Globals, AGlobalWrittenAgainKeepsItsAttributes) {
+    Set(100000, Num(1));
+    EXPECT_EQ(AttributesOf(100000), kNewGlobalAttributes);
+    Set(100000, Num(2));
+    EXPECT_EQ(AttributesOf(100000), kNewGlobalAttributes);
+
+    const uint32_t changed = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_CONFIGURABLE;  // made read-only
+    g_pGlobal->InternalGetZVVar(100000)->flags = changed;
+    Set(100000, Num(3));
+    EXPECT_EQ(AttributesOf(100000), changed);
+    RValue element = Num(4);
+    Variable_Global_SetVar(100000, 2, &element);  // the number becomes an array
+    EXPECT_EQ(AttributesOf(100000), changed);
+
+    Set(100001, Num(5));
+    g_pGlobal->InternalGetZVVar(100001)->flags = changed;
+    RValue slot{};
+    slot.kind = KIND_UNDEFINED;
+    Variable_Global_GetVar(100001, 0, &slot, true, true);
+    EXPECT_EQ(AttributesOf(100001), changed);
+    // A global first made by that read is a new global.
+    Variable_Global_GetVar(100002, 0, &slot, true, true);
+    EXPECT_EQ(AttributesOf(100002), kNewGlobalAttributes);
+
+    IBuffer buffer(0, eBuffer_Format_Grow, 1);
+    Variable_Global_Serialise(&buffer);
+    Set(100000, Num(6));
+    buffer.Seek(0);
+    ASSERT_TRUE(Variable_Global_DeSerialise(&buffer, true));
+    EXPECT_EQ(AttributesOf(100000), changed);
+    EXPECT_EQ(AttributesOf(100001), changed);
+}
+
 void F_GlobalsProbe(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result.kind = KIND_NUMBER;
     result.val = 5;
