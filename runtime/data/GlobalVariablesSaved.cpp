@@ -25,6 +25,13 @@ bool ReadInt(IBuffer* b, int32_t& n) {
     return true;
 }
 
+// Whether a member read from a save can be a variable of the global object.
+// No variable has a negative slot (-1 is the registries' "no slot"), and the
+// variable map marks an empty entry by a hash that two ids, -1 and the largest
+// int, share: stored, such a member would count as a member but never be
+// walked, so every later save would write one member fewer than it declares.
+bool IsPossibleSlot(int32_t slot) { return slot >= 0 && StructVarsMap::HashOfId(slot) != 0; }
+
 }  // namespace
 
 void Variable_Global_Serialise(IBuffer* buffer) {
@@ -75,7 +82,7 @@ bool Variable_Global_ReadSaved(IBuffer* buffer, bool all, GlobalVariablesSaved& 
         int32_t slot = 0;
         RValue value{};
         value.kind = KIND_UNDEFINED;
-        if (!ReadInt(buffer, slot) || !value.DeSerialise(buffer)) {
+        if (!ReadInt(buffer, slot) || !value.DeSerialise(buffer) || !IsPossibleSlot(slot)) {
             FREE_RValue(&value);
             return false;
         }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -177,6 +179,60 @@ TEST_F(Globals, ADamagedTableLengthIsRefused) {
     EXPECT_NO_THROW(loaded = Variable_Global_DeSerialise(&buffer, true));
     EXPECT_FALSE(loaded);
     EXPECT_EQ(Variable_Global_Declared(100003), 1);  // the table was not touched
+}
+
+void WriteS32(IBuffer& buffer, double n) {
+    RValue v = Num(n);
+    buffer.Write(eBuffer_S32, &v);
+}
+
+// A saved block of globals with two members: slot 100000 holding 8, then
+// `slot` holding 9.
+void WriteBlockWithMember(IBuffer& buffer, int32_t slot) {
+    WriteS32(buffer, 3);  // the compiled global count of the fixture
+    WriteS32(buffer, 0);  // an empty declared-global table
+    WriteS32(buffer, 2);
+    for (const auto& [memberSlot, value] : {std::pair<int32_t, double>{100000, 8}, {slot, 9}}) {
+        WriteS32(buffer, memberSlot);
+        RValue v = Num(value);
+        v.Serialise(&buffer);
+    }
+}
+
+// No variable has a negative slot, and the variable map cannot hold the ids
+// whose entry would read as empty (-1 and the largest int): such a member is
+// a damaged save. Refused whole, it changes nothing, and the next save stays
+// in step with what follows it.
+TEST_F(Globals, AMemberWithAnImpossibleSlotIsRefused) {
+    for (const int32_t slot : {-1, INT32_MAX, -7}) {
+        Set(100000, Num(1));
+        Variable_Global_Declare(100003);
+        IBuffer damaged(0, eBuffer_Format_Grow, 1);
+        WriteBlockWithMember(damaged, slot);
+        damaged.Seek(0);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = Variable_Global_DeSerialise(&damaged, true));
+        EXPECT_FALSE(loaded) << slot;
+        EXPECT_EQ(Get(100000).val, 1) << slot;
+        EXPECT_EQ(Variable_Global_Declared(100003), 1) << slot;
+
+        IBuffer next(0, eBuffer_Format_Grow, 1);
+        Variable_Global_Serialise(&next);
+        constexpr int32_t kSentinel = 777;
+        WriteS32(next, kSentinel);
+        next.Seek(0);
+        ASSERT_TRUE(Variable_Global_DeSerialise(&next, true)) << slot;
+        RValue after{};
+        ASSERT_EQ(next.Read(eBuffer_S32, &after), 0) << slot;
+        EXPECT_EQ(INT32_RValue(&after), kSentinel) << slot;
+    }
+    // The same block with a real slot loads.
+    IBuffer sound(0, eBuffer_Format_Grow, 1);
+    WriteBlockWithMember(sound, 100004);
+    sound.Seek(0);
+    EXPECT_TRUE(Variable_Global_DeSerialise(&sound, true));
+    EXPECT_EQ(Get(100000).val, 8);
+    EXPECT_EQ(Get(100004).val, 9);
 }
 
 std::string Print(RValue v) {
