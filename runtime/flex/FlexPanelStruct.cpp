@@ -131,8 +131,9 @@ void Unknown(int slot, Pending& p) {
     const std::string text = std::string(kUnknownKey) + (name ? name : "");
     dbg_csol.Output("%s\n", text.c_str());
     char* kept = static_cast<char*>(NurseryAlloc(text.size() + 1));
-    std::memcpy(kept, text.c_str(), text.size() + 1);
-    g_FLEXPANEL_InitError = kept;
+    // Without room in the arena the message goes without the key's name.
+    if (kept != nullptr) std::memcpy(kept, text.c_str(), text.size() + 1);
+    g_FLEXPANEL_InitError = kept != nullptr ? kept : kUnknownKey;
     p.ok = false;
 }
 

@@ -201,6 +201,8 @@ const char* ZVGetStringGeneral(RValue* args, int i) {
             ValueTextBuffer built(16);
             built.Append(a);
             char* text = static_cast<char*>(NurseryAlloc(built.Length() + 1));
+            // No room in the arena (the failure is already reported).
+            if (text == nullptr) return "";
             std::memcpy(text, built.Text(), built.Length() + 1);
             return text;
         }
@@ -301,6 +303,8 @@ RValue* ZVGetMethod(RValue* args, int i, CInstance*, CInstance*) {
     // The method value lives in the string arena until the end of the frame.
     // Texts before it leave the arena unaligned; the value needs 8-byte alignment.
     const auto raw = reinterpret_cast<uintptr_t>(NurseryAlloc(sizeof(RValue) + alignof(RValue) - 1));
+    // No room in the arena (the failure is already reported).
+    if (raw == 0) return nullptr;
     auto* method = reinterpret_cast<RValue*>((raw + alignof(RValue) - 1) & ~uintptr_t(alignof(RValue) - 1));
     SET_UNDEFINED(method);
     RValue margs[2];

@@ -174,6 +174,8 @@ void ZVKTL_AddString(ZVRValue& a, const ZVRValue& b) {
         return;
     }
     char* text = static_cast<char*>(ZVAlloc(la + lb + 1));
+    // No memory (the failure is already reported): a keeps its own text.
+    if (text == nullptr) return;
     std::memcpy(text, ta, la);
     std::memcpy(text + la, tb, lb);
     text[la + lb] = '\0';
@@ -189,6 +191,7 @@ char* ZVKTL_AddString(const char* text1, const char* text2) {
     const size_t l1 = std::strlen(text1);
     const size_t l2 = std::strlen(text2);
     char* p = static_cast<char*>(ZVAlloc(l1 + l2 + 1));
+    if (p == nullptr) return nullptr;
     std::memcpy(p, text1, l1);
     std::memcpy(p + l1, text2, l2 + 1);
     return p;
@@ -199,13 +202,25 @@ void ZVDuplicateMultiply(RValue* nValue, const RValue* sValue) {
     const int32_t count = INT32_RValue(nValue);
     const size_t len = std::strlen(text);
     char* buffer = nullptr;
+    // Freed however the call ends, by a raised allocation failure too.
+    struct FreeOnExit {
+        char*& block;
+        ~FreeOnExit() { ZVFree(block); }
+    } freeOnExit{buffer};
     size_t capacity = 0;
     size_t used = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (used + len + 1 > capacity) {
             size_t grown = (capacity ? capacity : len + 1) * 3 / 2;
             if (grown < used + len + 1) grown = (len + used + 1) * 3 / 2;
-            buffer = static_cast<char*>(ZVRealloc(buffer, grown));
+            char* moved = static_cast<char*>(ZVRealloc(buffer, grown));
+            // No memory (the failure is already reported): the repetition is empty.
+            if (moved == nullptr) {
+                FREE_RValue(nValue);
+                ZVCreateString(nValue, "");
+                return;
+            }
+            buffer = moved;
             capacity = grown;
         }
         std::memcpy(buffer + used, text, len);
@@ -214,13 +229,13 @@ void ZVDuplicateMultiply(RValue* nValue, const RValue* sValue) {
     }
     FREE_RValue(nValue);
     ZVCreateString(nValue, buffer ? buffer : "");
-    ZVFree(buffer);
 }
 
 char* ZVStrDup(const char* text) {
     if (text == nullptr) return nullptr;
     const size_t n = std::strlen(text);
     char* p = static_cast<char*>(ZVAlloc(n + 1));
+    if (p == nullptr) return nullptr;
     std::memcpy(p, text, n + 1);
     return p;
 }

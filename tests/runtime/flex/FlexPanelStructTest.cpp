@@ -15,6 +15,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/flex/FlexPanelStruct.h"
 #include "runtime/flex/KTYoga.h"
+#include "tests/runtime/core/values/FullNursery.h"
 #include "tests/runtime/flex/UILayerFixture.h"
 
 namespace {
@@ -149,6 +150,19 @@ TEST_F(FlexPanelStruct, AnUnknownKeyIsReportedAndEverythingElseApplied) {
     }
     // Through the text form the failure is raised.
     EXPECT_EQ(HandleError(n, R"({"colour": 1})"), "unknown flexpanel style key colour");
+}
+
+// Without room in the string arena the kept message is the key's general
+// text, not a write through the arena's null answer.
+TEST_F(FlexPanelStruct, AnUnknownKeyWithoutRoomInTheArenaKeepsTheGeneralMessage) {
+    YGNode* n = FLEXPANEL_Create_Node(nullptr);
+    RValue v = Parse(R"({"fontSize": 12})");
+    {
+        const FullNursery full;
+        EXPECT_FALSE(WhileRefusedAbove<kOneMegabyte>([&] { return FLEXPANEL_Init_From_Struct(n, &v); }));
+        EXPECT_STREQ(g_FLEXPANEL_InitError, "unknown flexpanel style key ");
+    }
+    FREE_RValue(&v);
 }
 
 TEST_F(FlexPanelStruct, NodesReplaceTheChildrenWithNewOnesAndTheOldStayRegistered) {

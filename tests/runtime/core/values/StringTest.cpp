@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
 
@@ -408,6 +410,51 @@ TEST(Nursery, FreeTakesBackOnlyTheLastAllocation) {
     EXPECT_EQ(static_cast<char*>(NurseryAlloc(4)), b);
     NurseryCheck();
     NurseryReset();
+}
+
+// Texts of half a megabyte: two of them, or a repetition of one, need more
+// than the megabyte the tests' allocator gives.
+constexpr size_t kHalfMegabyte = kOneMegabyte / 2;
+
+// Without memory a repetition is empty and leaves no block behind, whether
+// the failure is only noted or raised; a concatenation keeps its first text,
+// and the text-returning forms give null. (They used to write through the
+// null block.)
+TEST(String, WithoutMemoryTextOperationsFailCleanly) {
+    const std::string half(kHalfMegabyte, 'w');
+    ZVRValue text;
+    ZVCreateString(&text, half.c_str());
+    const auto repeatFour = [&] {
+        ZVRValue n;
+        n = Num(4);
+        ZVDuplicateMultiply(&n, &text);
+        return std::string(RValueStringText(&n));
+    };
+    const auto raiseFour = [&] {
+        const RefusedAbove<kOneMegabyte> refused;
+        return ErrorOf(repeatFour);
+    };
+    WhileRefusedAbove<kOneMegabyte>(repeatFour);  // pool pages the failure path takes, taken once
+    const uint64_t before = MemoryManager::m_Total;
+    EXPECT_EQ(WhileRefusedAbove<kOneMegabyte>(repeatFour), "");
+    EXPECT_EQ(MemoryManager::m_Total, before);
+    const std::string raised = raiseFour();
+    EXPECT_EQ(raised.rfind("Memory allocation failed", 0), 0u) << raised;
+    // A raised failure's report adds to the log, but far less than the
+    // repetition's block, which is three quarters of a megabyte by then.
+    EXPECT_LT(MemoryManager::m_Total, before + kHalfMegabyte);
+
+    ZVRValue a;
+    ZVCreateString(&a, half.c_str());
+    ZVRValue b;
+    ZVCreateString(&b, half.c_str());
+    WhileRefusedAbove<kOneMegabyte>([&] { ZVKTL_AddString(a, b); });
+    EXPECT_EQ(KIND_OF(&a), uint32_t(KIND_STRING));
+    EXPECT_EQ(std::string(RValueStringText(&a)), half);
+
+    EXPECT_EQ(WhileRefusedAbove<kOneMegabyte>([&] { return ZVKTL_AddString(half.c_str(), half.c_str()); }), nullptr);
+    const std::string whole(kOneMegabyte + 1, 'w');
+    EXPECT_EQ(WhileRefusedAbove<kOneMegabyte>([&] { return ZVStrDup(whole.c_str()); }), nullptr);
 }
 
 // An arena that cannot get a spill block gives null, and one that cannot be

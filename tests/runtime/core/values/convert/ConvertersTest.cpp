@@ -14,6 +14,7 @@
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "tests/runtime/core/values/FullNursery.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/core/ErrorOf.h"
 #include "tests/support/core/FakeInstance.h"
@@ -101,6 +102,14 @@ TEST_F(Converters, TruthAndTextReadInlineAsTheGeneralReadingsReadThem) {
         EXPECT_EQ(text, textGeneral);
     }
     NurseryReset();
+}
+
+// A value's text that finds no room in the string arena is the empty text
+// (the failure is reported), not a write through the arena's null answer.
+TEST_F(Converters, AStringWithoutRoomInTheArenaIsEmpty) {
+    const FullNursery full;
+    const char* text = WhileRefusedAbove<kOneMegabyte>([&] { return ZVGetStringGeneral(Args({Num(12)}), 0); });
+    EXPECT_STREQ(text, "");
 }
 
 TEST_F(Converters, MessagesNameTheBuiltInTheArgumentAndTheKind) {

@@ -19,6 +19,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
+#include "tests/runtime/core/values/FullNursery.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/core/ErrorOf.h"
 #include "tests/support/core/ScriptTableFixture.h"
@@ -99,6 +100,14 @@ TEST_F(MethodArguments, AFunctionIndexOfAnyNumericKindBecomesAnUnboundMethodOfTh
     ZVKTL_CallMethod(nullptr, nullptr, result, 0, *static_cast<ZVRValue*>(m), nullptr);
     EXPECT_EQ(g_probeCalls.size(), 1u);
     EXPECT_EQ(result.val, 42.0);
+}
+
+// A function index whose method value finds no room in the string arena
+// gives no method (the failure is reported) rather than a write through null.
+TEST_F(MethodArguments, AFunctionIndexWithoutRoomInTheArenaGivesNoMethod) {
+    RValue args[1] = {Num(ProbeId())};
+    const FullNursery full;
+    EXPECT_EQ(WhileRefusedAbove<kOneMegabyte>([&] { return ZVGetMethod(args, 0, nullptr, nullptr); }), nullptr);
 }
 
 TEST_F(MethodArguments, AMethodValueIsReturnedAsItIs) {
