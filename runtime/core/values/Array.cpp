@@ -390,13 +390,15 @@ bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index
     if (index >= 0 && a != nullptr) {
         // An element handed out for writing (or a length grown for it).
         if (prepare) ArrayRenewStamp(a);
-        if (prepare && forAssign && index >= a->m_length && index < INT32_MAX) {
-            if (index + 1 <= a->m_capacity || ResizeItems(a, index + 1)) a->m_length = index + 1;
-        }
+        // The private copy comes before the growth, so that the array other
+        // holders still see keeps its length.
         if (prepare && forAssign && g_fCopyOnWriteEnabled && a->m_owner != g_CurrentArrayOwner) {
             CopyForWrite(container, AccessContainerOrGlobal());
             a = container->pRefArray;
             ArrayRenewStamp(a);
+        }
+        if (prepare && forAssign && index >= a->m_length && index < INT32_MAX) {
+            if (index + 1 <= a->m_capacity || ResizeItems(a, index + 1)) a->m_length = index + 1;
         }
         if (index < a->m_length && a->m_items != nullptr) {
             RValue* element = &a->m_items[index];

@@ -339,6 +339,31 @@ TEST_F(ArrayTest, WriteFromAnotherOwnerCopiesFirstAndKeepsNestedArraysShared) {
     EXPECT_EQ(b.pRefArray, copy);
 }
 
+// An element prepared for writing past the end from another frame lengthens
+// only the writer's private copy: the other holder's array keeps its length.
+TEST_F(ArrayTest, PreparedWritePastTheEndFromAnotherOwnerGrowsOnlyTheCopy) {
+    int frameA = 0, frameB = 0;
+    g_CurrentArrayOwner = &frameA;
+    ZVRValue a;
+    *ARRAY_LVAL_RValue(&a, 0) = Num(1);
+    ZVRValue b = a;
+    sweeper.Track(a);
+    RefDynamicArrayOfRValue* original = a.pRefArray;
+
+    g_CurrentArrayOwner = &frameB;
+    ZVRValue element;
+    EXPECT_TRUE(GET_RValue(&element, &b, nullptr, 3, true, true));
+    sweeper.Track(b);
+    ASSERT_NE(b.pRefArray, original);
+    EXPECT_EQ(a.pRefArray, original);
+    EXPECT_EQ(original->m_length, 1);
+    EXPECT_EQ(b.pRefArray->m_length, 4);
+    EXPECT_EQ(b.pRefArray->m_items[0].val, 1.0);
+    ASSERT_EQ(KIND_OF(&element), uint32_t(KIND_PTR));
+    EXPECT_EQ(element.ptr, &b.pRefArray->m_items[3]);
+    element.kind = KIND_UNDEFINED;  // a reference, not a held value
+}
+
 TEST_F(ArrayTest, SoleHolderWritesInPlaceEvenFromAnotherOwner) {
     int frameA = 0, frameB = 0;
     g_CurrentArrayOwner = &frameA;
