@@ -9,6 +9,7 @@
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -485,7 +486,9 @@ void StartGame(bool restart) {
     MemoryManager::DumpMemory(nullptr, nullptr, false);
 }
 
-void Run_EndGame() {
+namespace {
+
+void EndTheGame() {
     // Every voice stops at once: nothing of the ended game may go on sounding.
     // A game that ends before audio started (a failed load) has none.
     if (Audio_GetState() == kAudioRunning) Audio_SoundStopAll(true);
@@ -518,6 +521,19 @@ void Run_EndGame() {
     // The rooms' layers let go of their effects; the definitions stay for a restart.
     g_EffectsManager.Clean();
     DoGenerationalGC(4);
+}
+
+}  // namespace
+
+void Run_EndGame() {
+    // The end events run at shut-down or on a restart, where nothing above
+    // catches a script error: one raised there is an uncaught error like any
+    // other, and the game's handler (or the report) ends the program.
+    try {
+        EndTheGame();
+    } catch (const ZVKTLException& e) {
+        ZVCatchKTLException(e);
+    }
 }
 
 void LoadGame() {

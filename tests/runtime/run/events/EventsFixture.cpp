@@ -34,6 +34,7 @@ std::vector<EventRun> g_eventRuns;
 std::vector<int> g_asyncLoads;
 std::vector<std::vector<std::string>> g_asyncKeys;
 std::vector<int> g_eventData;
+bool g_failRaises = false;
 
 namespace {
 
@@ -68,6 +69,11 @@ void EventData(CInstance* self, CInstance*) {
     g_eventData.push_back(g_EventDataMap);
 }
 
+void Fail(CInstance* self, CInstance*) {
+    Log(self, "fail");
+    if (g_failRaises) ZVError("failed in event %d/%d", Current_Event_Type, Current_Event_Number);
+}
+
 CompiledCodeEntry g_code[] = {
     {"ktl_Object_ev_Record_0", EventEntry<Record>, nullptr},
     {"ktl_Object_ev_PreCode_0", EventEntry<PreCode>, nullptr},
@@ -77,6 +83,7 @@ CompiledCodeEntry g_code[] = {
     {"ktl_Object_ev_MoveRight_0", EventEntry<MoveRight>, nullptr},
     {"ktl_Object_ev_Async_0", EventEntry<Async>, nullptr},
     {"ktl_Object_ev_EventData_0", EventEntry<EventData>, nullptr},
+    {"ktl_Object_ev_Fail_0", EventEntry<Fail>, nullptr},
 };
 constexpr int kCodeCount = int(sizeof g_code / sizeof g_code[0]);
 SLLVMVars g_vars{};
@@ -86,13 +93,14 @@ SLLVMVars g_vars{};
 const char* const kEventsCode =
     R"("code": ["ktl_Object_ev_Record_0", "ktl_Object_ev_PreCode_0", "ktl_Object_ev_CreationCode_0",
                 "ktl_Object_ev_RoomCode_0", "ktl_Object_ev_GoRoom1_0", "ktl_Object_ev_MoveRight_0",
-                "ktl_Object_ev_Async_0", "ktl_Object_ev_EventData_0"])";
+                "ktl_Object_ev_Async_0", "ktl_Object_ev_EventData_0", "ktl_Object_ev_Fail_0"])";
 
 void EventsTest::SetUp() {
     g_eventRuns.clear();
     g_asyncLoads.clear();
     g_asyncKeys.clear();
     g_eventData.clear();
+    g_failRaises = false;
     StartGameStateForTest();
     Current_Object = -1;
     Current_Event_Type = 0;

@@ -22,6 +22,9 @@ extern std::vector<int> g_asyncLoads;
 extern std::vector<std::vector<std::string>> g_asyncKeys;
 // What event_data held at each run of the event-data routine.
 extern std::vector<int> g_eventData;
+// Whether the failing routine raises its error; off at every set-up, so that
+// the fixture's own shut-down can run the game's end events.
+extern bool g_failRaises;
 
 // The names of the test application's code entries, for the "code" list of a game.
 extern const char* const kEventsCode;

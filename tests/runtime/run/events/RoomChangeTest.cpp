@@ -1,13 +1,17 @@
 // Room start and change on packed games: the order of creation events and
 // code, persistent instances carried into the next room, a change asked for at start.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/data/containers/DsMap.h"
@@ -31,6 +35,7 @@
 #include "tests/runtime/run/events/EventsFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/NamedCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -405,6 +410,67 @@ TEST_F(EventsTest, AnInstanceAddedToAStoredRoomHasNoCreationCode) {
     ASSERT_EQ(Current_Room, 1);
     EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), std::vector<int>{added});
     for (const EventRun& r : g_eventRuns) EXPECT_NE(r.code, "creationcode") << "run by " << r.self;
+}
+
+}  // namespace
+
+namespace {
+
+void OutputToStderr(const char* text) { std::fputs(text, stderr); }
+void AnnounceShutDown() { std::fputs("shut down\n", stderr); }
+
+void ExitSeven(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc == 1 && ZVIsExceptionStruct(&args[0]))
+        std::fprintf(stderr, "handler got: %s\n", RValueStringText(args[0].pObj->FindValue("message")));
+    result.val = 7;
+    result.kind = KIND_NUMBER;
+}
+
+// A script error in the end events at the end of the game is an uncaught
+// error like any other: the game's handler (or the framed report) decides
+// the exit status and the program shuts down, instead of the error escaping
+// the shut-down and aborting the process.
+TEST_F(EventsTest, AnErrorInTheEndEventsAtTheEndOfTheGameIsHandledAsAnUncaughtError) {
+    struct Case {
+        int event;     // Room End (5) or Game End (3)
+        bool handler;  // the game has set an unhandled-exception handler
+        bool restart;  // the game ends for a restart, in a frame, not at shut-down
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {OTHER_ROOM_END, true, false, 7, "handler got: failed in event 7/5\n(.|\n)*shut down\n"},
+        {OTHER_GAME_END, false, false, 1, "#{92}\n[^#]*failed in event 7/3\n(.|\n)*#{92}\n(.|\n)*shut down\n"},
+        {OTHER_GAME_END, true, true, 7, "handler got: failed in event 7/3\n(.|\n)*shut down\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.event << (c.restart ? " on a restart" : " at shut-down"));
+        StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [{"name": "ob_a", "events": [)" +
+                      Ev(EVENT_OTHER, c.event, "ktl_Object_ev_Fail_0") + R"(]}],
+            "rooms": [{"name": "rm_0", "instances": [{"object": "ob_a"}]}]})");
+        EXPECT_EXIT(
+            {
+                g_pOutputFunc = OutputToStderr;
+                Exception_SetShutdown(AnnounceShutDown);
+                if (c.handler) {
+                    RValue handler = madevalues::StructOf(JS_SetupFunction(ExitSeven, 1, false));
+                    RValue previous = madevalues::Undefined();
+                    F_ExceptionUnhandledHandler(previous, nullptr, nullptr, 1, &handler);
+                }
+                g_failRaises = true;
+                if (c.restart) {
+                    New_Room = kRoomChangeRestartGame;
+                    Frame();
+                } else {
+                    Run_Running = false;
+                    Run_EndGame();
+                }
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(c.status), c.output);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
