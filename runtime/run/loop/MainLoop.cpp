@@ -301,9 +301,11 @@ bool DoAStep_CheckRoomChange() {
         New_Room = kRoomChangeNone;
         if (g_RoomChangeHooks.endGame) g_RoomChangeHooks.endGame();
         if (g_RoomChangeHooks.restartGamepads) g_RoomChangeHooks.restartGamepads();
-        if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
-        // A restart the debugger asked for has taken effect: its breakpoints go back in.
+        // A restart the debugger asked for has ended the old game: its
+        // breakpoints go back in before the new one's first room starts, so
+        // that those in its creation and start events are hit.
         Debug_RestartedTarget();
+        if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(true);
         return false;
     }
     if (code == kRoomChangeLoadGame) {

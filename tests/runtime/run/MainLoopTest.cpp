@@ -11,7 +11,9 @@
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/debug/GraphicsPerf.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -350,19 +352,42 @@ TEST_F(MainLoop, TheFrameHoldsTheBufferLock) {
 
 }  // namespace
 
-// A restart ends the game, lets the gamepads announce the attached pads, then
-// starts the game again.
-TEST_F(MainLoop, ARestartAnnouncesTheGamepadsBetweenEndAndStart) {
+namespace {
+
+// A debugger server that serves nothing: what a restart the debugger asked
+// for does with its breakpoints is the same with or without a connection.
+class IdleServer : public DbgServer {
+public:
+    void Process() override {}
+};
+
+// Whether the breakpoints a restart took out are back in.
+const char* Breakpoints() { return g_DebuggerRestartingGame ? "out" : "in"; }
+
+}  // namespace
+
+// A restart ends the game, lets the gamepads announce the attached pads, puts
+// back the breakpoints the debugger's restart took out, then starts the game
+// again: a breakpoint in the first room's creation events is hit.
+TEST_F(MainLoop, ARestartAnnouncesTheGamepadsAndPutsTheBreakpointsBackBetweenEndAndStart) {
+    IdleServer server;
+    DbgLink_InstallServer(&server);
+    g_DebuggerRestartingGame = true;
     g_ran.clear();
-    g_RoomChangeHooks.endGame = [] { g_ran.push_back("end"); };
+    g_RoomChangeHooks.endGame = [] { g_ran.push_back(std::string("end, breakpoints ") + Breakpoints()); };
     g_RoomChangeHooks.restartGamepads = [] { g_ran.push_back("gamepads"); };
-    g_RoomChangeHooks.startGame = [](bool restart) { g_ran.push_back(restart ? "restart" : "start"); };
+    g_RoomChangeHooks.startGame = [](bool restart) {
+        g_ran.push_back(std::string(restart ? "restart" : "start") + ", breakpoints " + Breakpoints());
+    };
     Run_Running = true;
     New_Room = -200;
     EXPECT_FALSE(DoAStep_CheckRoomChange());
-    EXPECT_EQ(g_ran, (std::vector<std::string>{"end", "gamepads", "restart"}));
+    EXPECT_EQ(g_ran,
+              (std::vector<std::string>{"end, breakpoints out", "gamepads", "restart, breakpoints in"}));
     EXPECT_EQ(New_Room, -1);
     g_RoomChangeHooks = RoomChangeHooks();
+    DbgLink_InstallServer(nullptr);
+    g_DebuggerRestartingGame = false;
 }
 
 namespace {
