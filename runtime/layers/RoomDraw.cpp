@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/audio/AudioInterface.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/support/Timing.h"
@@ -46,10 +45,9 @@ RoomDrawHooks s_hooks;
 
 constexpr float kNoGUIOffset = 2147483648.0f;
 
+// The update gives the audio engine its sub-tick itself.
 void UpdateActiveLists() {
     if (s_hooks.updateActiveLists) s_hooks.updateActiveLists();
-    // Audio that did not start is not warned about every frame.
-    if (Audio_GetState() == kAudioRunning) Audio_SubTick();
 }
 
 void SetCurrentView(int32_t view) {

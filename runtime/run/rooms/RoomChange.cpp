@@ -196,6 +196,10 @@ void UpdateActiveLists() {
     CLayerManager::ChangeInstanceDepths();
     Modules_Call(module::kParticleMain, &KestovaModule::deferredChanges);
     CLayerManager::ProcessLayerElementDeletedList();
+    // Every update, after a phase or a room's start and end as well as in the
+    // room's drawing, is a point where the engine may do its main-thread
+    // share of decoding. Audio that did not start is not warned about each time.
+    if (Audio_GetState() == kAudioRunning) Audio_SubTick();
 }
 
 void ProcessActivateDeactiveLists() {
