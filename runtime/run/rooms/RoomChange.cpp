@@ -247,8 +247,12 @@ void GeneratePersistentLists(bool roomEnd) {
         if (i->m_InstFlags & INSTANCE_UI_VIEW) AddInstanceToPreserveList(i);
     // Carried instances leave the room's lists (whatever becomes of the room)
     // but keep their object lists and their place in the collector's roots.
+    // Their bodies belong to this room's world, which lives on with a room
+    // that stays: the next room builds them bodies in its own world, or none.
+    // The instances that stay keep theirs for the room's return.
     for (int k = 0; k < persnumb; ++k) {
         CollisionRemove(persinst[k]);
+        persinst[k]->ReleasePhysicsObject();
         Run_Room->RemovePersistentInstance(persinst[k], true);
     }
     UpdateActiveLists();

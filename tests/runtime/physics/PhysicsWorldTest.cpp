@@ -5,6 +5,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/run/loop/EventLoops.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Path.h"
 #include "tests/runtime/physics/PhysicsTestWorld.h"
@@ -221,6 +222,28 @@ TEST_F(ObjectChange, AnInstanceChangedToAnObjectWithoutPhysicsLosesItsBodyAndJoi
     EXPECT_EQ(world->World()->GetBodyCount(), 1);
     EXPECT_EQ(CPhysicsJointFactory::FindJoint(joint), nullptr);
     world->Update(60, false);
+}
+
+// An instance carried out of a room that stays leaves its body (and the
+// body's joints) in none of the room's world: the next room builds it one
+// of its own, or none. The instances that stay with the room keep theirs.
+TEST_F(ObjectChange, AnInstanceCarriedOutOfAPersistentRoomTakesNoBodyOfItsWorldAlong) {
+    Run_Room->m_persistent = true;
+    CInstance* carried = Make(0, 0, 0);
+    carried->m_InstFlags |= INSTANCE_PERSISTENT;
+    BindCircle(carried, 5, 1);
+    CInstance* stays = Make(0, 50, 0);
+    BindCircle(stays, 5, 1);
+    const int joint = world->CreateDistanceJoint(ObjectOf(carried), ObjectOf(stays), 0, 0, 50, 0, false);
+    GeneratePersistentLists(true);
+    ASSERT_EQ(persnumb, 1);
+    ASSERT_EQ(persinst[0], carried);
+    EXPECT_EQ(carried->i_physicsobject, nullptr);
+    EXPECT_EQ(world->World()->GetBodyCount(), 1);
+    EXPECT_NE(BodyOf(stays), nullptr);
+    EXPECT_EQ(CPhysicsJointFactory::FindJoint(joint), nullptr);
+    world->Update(60, false);
+    RestorePersistentInstances();  // back into the room, which the fixture frees
 }
 
 }  // namespace PhysicsWorldTestLocal
