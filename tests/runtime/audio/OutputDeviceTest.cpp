@@ -386,6 +386,32 @@ TEST_F(OutputDevices, DeviceNamesAndErrors) {
     sdl.stopPlayback();
 }
 
+// The engine resumes the current device after a pause and never reads an
+// error from it: a resume that does not start is logged, and the next
+// checked core call must not fail on an error it did not cause.
+TEST_F(OutputDevices, AFailedResumeIsOnlyLogged) {
+    SetSdlOutputFunctions(&FakeSdl::kFunctions);
+    ALCdevice_sdl device;
+    device.initPanning();
+    device.startPlayback();
+    ASSERT_TRUE(device.IsStarted());
+    zvalcSetContextsDevice(m_context, &device);
+    alcPauseCurrentDevice();
+    FakeSdl::s_startFails = true;
+    audiotest::ClearLog();
+    alcResumeCurrentDevice();
+    const auto lines = audiotest::LoggedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second.rfind("Error: Failed to start audio output device [", 0), 0u) << lines[0].second;
+    EXPECT_FALSE(device.IsStarted());
+    EXPECT_EQ(zvalGetError(), AL_NO_ERROR);
+    FakeSdl::s_startFails = false;
+    alcResumeCurrentDevice();
+    EXPECT_TRUE(device.IsStarted()) << "a later resume that works starts it";
+    device.stopPlayback();
+    zvalcSetContextsDevice(m_context, m_device.get());
+}
+
 // Started ahead of the engine (a headless start's wait for its graphics
 // driver), the output's back end goes through the same table, and -noaudio
 // keeps it closed.

@@ -172,26 +172,31 @@ void ALCdevice_sdl::Deinit() {
     m_flags = 0;
 }
 
-void ALCdevice_sdl::startPlayback() {
+ALCdevice_sdl::StartResult ALCdevice_sdl::StartOutput() {
     if (IsStarted()) {
         zval::log::_prelog(zval::log::kWarning,
                            "Warning: Audio output start request rejected - device is already active\n");
-        return;
+        return StartResult::kRejected;
     }
     if (!IsInitialised()) {
         zval::log::_prelog(zval::log::kWarning,
                            "Warning: Audio output start request rejected - device has not been initialised\n");
-        return;
+        return StartResult::kRejected;
     }
     if (!Sdl().start(m_device)) {
         zval::log::_prelog(zval::log::kError, "Error: Failed to start audio output device [%s]\n", SDL_GetError());
-        // A device that does not play would never end a sound: the opener
-        // falls back to the null device.
-        alSetError(nullptr, AL_INVALID_OPERATION);
-        return;
+        return StartResult::kFailed;
     }
     m_flags |= kStarted;
     m_mayRest.store(true);
+    return StartResult::kStarted;
+}
+
+void ALCdevice_sdl::startPlayback() {
+    // A device that does not play would never end a sound: the opener,
+    // which checks for an error after the start, falls back to the null
+    // device.
+    if (StartOutput() == StartResult::kFailed) alSetError(nullptr, AL_INVALID_OPERATION);
 }
 
 void ALCdevice_sdl::stopPlayback() {

@@ -49,10 +49,13 @@ public:
     ~ALCdevice_sdl() override;
 
     // SDL's channel orders are the base device's (ReorderChannels).
+    // A start that SDL refuses records AL_INVALID_OPERATION for the opener.
     void startPlayback() override;
     void stopPlayback() override;
     void pausePlayback() override { stopPlayback(); }
-    void resumePlayback() override { startPlayback(); }
+    // Nobody reads an error after a resume: one that does not start is only
+    // logged, and a later resume may start it.
+    void resumePlayback() override { StartOutput(); }
 
     bool IsInitialised() const { return (m_flags & (kCreated | kInitialised)) == (kCreated | kInitialised); }
     bool IsStarted() const { return (m_flags & kStarted) != 0; }
@@ -63,6 +66,10 @@ public:
 
 private:
     enum Flag : int { kCreated = 1, kInitialised = 2, kStarted = 4 };
+    enum class StartResult { kStarted, kRejected, kFailed };  // rejected: the state warnings
+
+    // The state checks and SDL's start, each outcome logged; records no error.
+    StartResult StartOutput();
 
     bool InitOutput();
     void Deinit();
