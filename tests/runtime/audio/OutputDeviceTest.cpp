@@ -412,6 +412,41 @@ TEST_F(OutputDevices, AFailedResumeIsOnlyLogged) {
     zvalcSetContextsDevice(m_context, m_device.get());
 }
 
+// Device changes are SDL's audio events, watched once SDL's audio is up:
+// when it does not come up they go unnoticed, which is said once however
+// often the output is tried again.
+TEST_F(OutputDevices, AnAudioBackEndThatDoesNotStartSaysOnceThatDeviceChangesGoUnnoticed) {
+    constexpr const char* kNoListener =
+        "Warning: Failed to add default audio device listener - zero-latency device switching will not be supported\n";
+    auto warnings = [&] {
+        int count = 0;
+        for (const auto& [level, line] : audiotest::LoggedLines()) {
+            if (line == kNoListener && level == 3) ++count;
+        }
+        return count;
+    };
+    SdlOutputFunctions down = FakeSdl::kFunctions;
+    down.init = [] { return false; };
+    SetSdlOutputFunctions(&down);
+    audiotest::ClearLog();
+    EXPECT_FALSE(SdlOutput_Start());  // the early start, then the engine's two opens
+    for (int open = 0; open < 2; ++open) {
+        ALCdevice_struct* device = Open();
+        EXPECT_NE(dynamic_cast<ALCdevice_null*>(device), nullptr);
+        Close(device);
+    }
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(audiotest::Logged(kFallback));
+
+    SetSdlOutputFunctions(&FakeSdl::kFunctions);
+    audiotest::ClearLog();
+    EXPECT_TRUE(SdlOutput_Start());
+    ALCdevice_struct* device = Open();
+    EXPECT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr);
+    Close(device);
+    EXPECT_EQ(warnings(), 0) << "a back end that starts watches for changes";
+}
+
 // Started ahead of the engine (a headless start's wait for its graphics
 // driver), the output's back end goes through the same table, and -noaudio
 // keeps it closed.

@@ -51,6 +51,21 @@ std::atomic<const SdlOutputFunctions*> g_functions{&kSdl};
 
 const SdlOutputFunctions& Sdl() { return *g_functions.load(); }
 
+std::atomic<bool> g_toldNoListener{false};
+
+// SDL's audio through the table. The watch for device changes goes up with
+// it (SDL's audio brings its events along), so when it does not come up the
+// changes go unnoticed; that is said once, not at every later try.
+bool StartAudio() {
+    if (Sdl().init()) return true;
+    if (!g_toldNoListener.exchange(true)) {
+        zval::log::_prelog(zval::log::kWarning,
+                           "Warning: Failed to add default audio device listener - zero-latency device switching "
+                           "will not be supported\n");
+    }
+    return false;
+}
+
 std::atomic<std::chrono::milliseconds::rep> g_restBound{ALCdevice_sdl::kRestBound.count()};
 
 bool Supported(int channels) {
@@ -88,13 +103,14 @@ int32_t FloatFormat(int channels) {
 
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions) {
     g_functions.store(functions != nullptr ? functions : &kSdl);
+    g_toldNoListener.store(false);  // another back end, not tried yet
 }
 
 void SetSdlRestBound(std::chrono::milliseconds bound) {
     g_restBound.store(bound.count() > 0 ? bound.count() : ALCdevice_sdl::kRestBound.count());
 }
 
-bool SdlOutput_Start() { return Sdl().init(); }
+bool SdlOutput_Start() { return StartAudio(); }
 
 ALCdevice_sdl::ALCdevice_sdl() {
     if (!InitOutput()) {
@@ -110,7 +126,7 @@ ALCdevice_sdl::~ALCdevice_sdl() { Deinit(); }
 
 bool ALCdevice_sdl::InitOutput() {
     const SdlOutputFunctions& sdl = Sdl();
-    if (!sdl.init()) {
+    if (!StartAudio()) {
         zval::log::_prelog(zval::log::kError, "Error: Failed to initialise the audio subsystem [%s]\n", SDL_GetError());
         return false;
     }

@@ -21,19 +21,20 @@
 #include "runtime/audio/core/Device.h"
 
 struct SdlOutputFunctions {
-    bool (*init)();                            // the audio subsystem is up
+    bool (*init)();                            // the audio subsystem is up, watching device changes
     bool (*defaultSpec)(SDL_AudioSpec* spec);  // the default output's rate and channels
     SDL_AudioDeviceID (*open)(const SDL_AudioSpec* want, SDL_AudioSpec* have, int allowedChanges);  // 0: failed
     bool (*start)(SDL_AudioDeviceID device);  // false: the device does not play
     void (*stop)(SDL_AudioDeviceID device);
     void (*close)(SDL_AudioDeviceID device);
 };
-// Null restores SDL's own.
+// Null restores SDL's own. A back end whose audio does not start warns
+// once that device changes go unnoticed; a new table may warn again.
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions);
 // The longest rest of the render callback; zero restores kRestBound.
 void SetSdlRestBound(std::chrono::milliseconds bound);
 // Starts the audio subsystem through the table (once for the process, as
-// the device does); false when it cannot start.
+// the device does); false, with the warning, when it cannot start.
 bool SdlOutput_Start();
 
 class ALCdevice_sdl : public ALCdevice_struct {
