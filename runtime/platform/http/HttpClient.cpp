@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -222,6 +224,22 @@ private:
         Post({EventKind::Failed, t->handle, t->request.delegate, t->request.tag, 0, -1, std::move(reply)});
     }
 
+    // Each transfer writes a temporary file of its own beside its
+    // destination, named by the program and the transfer: two transfers to
+    // one destination at once (a download started again before the first
+    // ended) each write a whole file and rename only their own, and one that
+    // fails or is cancelled removes only its own. A file already under that
+    // name is a leftover of an earlier program that stopped mid-transfer (no
+    // live transfer holds this name), and goes.
+    static int OpenTemporaryFile(Transfer& t) {
+        t.tempPath =
+            t.request.destinationPath + "." + std::to_string(getpid()) + "." + std::to_string(t.handle) + ".part";
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = open(t.tempPath.c_str(), kFlags, 0600);
+        if (fd < 0 && errno == EEXIST && unlink(t.tempPath.c_str()) == 0) fd = open(t.tempPath.c_str(), kFlags, 0600);
+        return fd;
+    }
+
     void Add(std::unique_ptr<Transfer> t) {
         const HttpClientRequest& r = t->request;
         t->maxBody = m_maxBody.load();
@@ -230,8 +248,7 @@ private:
             return;
         }
         if (!r.destinationPath.empty()) {
-            t->tempPath = r.destinationPath + ".part";
-            t->fd = open(t->tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            t->fd = OpenTemporaryFile(*t);
             if (t->fd < 0) {
                 t->tempPath.clear();
                 FailAtOnce(std::move(t), "Unable to write the downloaded file");

@@ -10,7 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
@@ -56,6 +62,47 @@ int Call(void (*f)(RValue&, CInstance*, CInstance*, int, RValue*), Args& a) {
     result.kind = KIND_UNDEFINED;
     f(result, nullptr, nullptr, int(a.v.size()), a.v.data());
     return int(REAL_RValue(&result));
+}
+
+// Two GETs of one file whose replies the test lets go on: "/first" sends a
+// part of the body and holds the rest back, "/second" holds all of it; both
+// send the same bytes in the end.
+struct TwoHeldReplies {
+    static constexpr size_t kBodySize = 256 * 1024, kFirstPart = 64 * 1024;
+    static void WaitFor(const std::atomic<bool>& flag, LoopbackConnection& c) {
+        for (int i = 0; i < 4000 && !flag.load(); ++i) c.Wait(5);
+    }
+    TwoHeldReplies() : body(kBodySize, '\0') {
+        for (size_t i = 0; i < body.size(); ++i) body[i] = char('a' + i % 26);
+    }
+    ~TwoHeldReplies() { firstGoesOn = secondGoesOn = true; }
+    std::string body;
+    std::atomic<bool> firstGoesOn{false}, secondGoesOn{false}, secondAsked{false};
+    LoopbackHttpServer server{[this](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/first") {
+            c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\nConnection: close\r\n\r\n");
+            c.Send(body.substr(0, kFirstPart));
+            WaitFor(firstGoesOn, c);
+            c.Send(body.substr(kFirstPart));
+        } else {
+            secondAsked = true;
+            WaitFor(secondGoesOn, c);
+            c.Reply(200, body);
+        }
+    }};
+};
+
+std::string WholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class Http : public AsyncGame {
@@ -438,6 +485,105 @@ TEST_F(Http, GetFileMakesItsFoldersStaysInTheSaveAreaAndKeepsTheTargetOnFailure)
     std::stringstream after;
     after << std::ifstream(save + "d1/d2/f.bin").rdbuf();
     EXPECT_EQ(after.str(), "file body");
+}
+
+// A file fetched twice at once (a list asked for again before its files
+// arrived) is whole after each of the two replies, whichever ends first.
+TEST_F(Http, TwoOverlappingFetchesOfOneFileEachLeaveItWhole) {
+    TwoHeldReplies replies;
+    const std::string save = GetSavePrePend();
+    Args a, b;
+    a.Str(replies.server.Url("/first").c_str()).Str("d/f.bin");
+    b.Str(replies.server.Url("/second").c_str()).Str("d/f.bin");
+    const int first = Call(F_HttpGetFile, a);
+    ASSERT_TRUE(FramesUntil([&] { return !ProgressOf(first).empty(); }));
+    const int second = Call(F_HttpGetFile, b);
+    ASSERT_TRUE(FramesUntil([&] { return replies.secondAsked.load(); }));
+    replies.firstGoesOn = true;
+    ASSERT_TRUE(Completed(first));
+    EXPECT_EQ(CompletionsOf(first)[0].values.at("status"), "0");
+    EXPECT_TRUE(WholeFile(save + "d/f.bin") == replies.body);
+    replies.secondGoesOn = true;
+    ASSERT_TRUE(Completed(second));
+    EXPECT_EQ(CompletionsOf(second)[0].values.at("status"), "0");
+    EXPECT_TRUE(WholeFile(save + "d/f.bin") == replies.body);
+    EXPECT_EQ(NamesIn(save + "d"), (std::vector<std::string>{"f.bin"}));
+}
+
+// The client's own downloads to a file (the package download): two
+// transfers to one destination at once, or one started while an older one
+// is cancelled, never write into each other's temporary file.
+class HttpClientFiles : public ::testing::Test {
+protected:
+    struct Outcomes : HttpClientDelegate {
+        std::map<uint64_t, std::string> ended;  // handle -> "" when finished, else the error
+        std::map<uint64_t, int64_t> received;
+        void RequestDidReceiveBytes(uint64_t handle, int32_t, int64_t bytes, int64_t) override {
+            received[handle] += bytes;
+        }
+        void RequestFinished(const HttpClientReply& reply) override { ended[reply.handle] = ""; }
+        void RequestFailed(const HttpClientReply& reply) override {
+            ended[reply.handle] = reply.errorDescription.empty() ? "failed" : reply.errorDescription;
+        }
+    };
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("kestova-http-files-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    uint64_t Fetch(const std::string& url) {
+        HttpClientRequest r;
+        r.url = url;
+        r.destinationPath = (m_dir / "f.bin").string();
+        r.reportProgress = true;
+        r.delegate = &m_outcomes;
+        return HttpClient_Start(std::move(r));
+    }
+    bool DispatchUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            HttpClient_DispatchCompletions();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    bool Ended(uint64_t handle) {
+        return DispatchUntil([&] { return m_outcomes.ended.count(handle) != 0; });
+    }
+    fs::path m_dir;
+    Outcomes m_outcomes;
+};
+
+TEST_F(HttpClientFiles, TwoTransfersToOneDestinationEachPutAWholeFileInPlace) {
+    TwoHeldReplies replies;
+    const uint64_t first = Fetch(replies.server.Url("/first"));
+    ASSERT_TRUE(DispatchUntil([&] { return m_outcomes.received[first] > 0; }));
+    const uint64_t second = Fetch(replies.server.Url("/second"));
+    ASSERT_TRUE(DispatchUntil([&] { return replies.secondAsked.load(); }));
+    replies.firstGoesOn = true;
+    ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(m_outcomes.ended[first], "");
+    EXPECT_TRUE(WholeFile(m_dir / "f.bin") == replies.body);
+    replies.secondGoesOn = true;
+    ASSERT_TRUE(Ended(second));
+    EXPECT_EQ(m_outcomes.ended[second], "");
+    EXPECT_TRUE(WholeFile(m_dir / "f.bin") == replies.body);
+    EXPECT_EQ(NamesIn(m_dir), (std::vector<std::string>{"f.bin"}));
+}
+
+TEST_F(HttpClientFiles, ATransferStartedAsAnOlderOneIsCancelledKeepsItsFile) {
+    TwoHeldReplies replies;
+    const uint64_t older = Fetch(replies.server.Url("/first"));
+    ASSERT_TRUE(DispatchUntil([&] { return m_outcomes.received[older] > 0; }));
+    replies.secondGoesOn = true;
+    const uint64_t newer = Fetch(replies.server.Url("/second"));
+    HttpClient_Cancel(older);
+    ASSERT_TRUE(Ended(newer));
+    EXPECT_EQ(m_outcomes.ended[newer], "");
+    EXPECT_TRUE(WholeFile(m_dir / "f.bin") == replies.body);
+    EXPECT_EQ(m_outcomes.ended.count(older), 0u);
+    EXPECT_EQ(NamesIn(m_dir), (std::vector<std::string>{"f.bin"}));
 }
 
 }  // namespace
