@@ -77,8 +77,10 @@ void AnswerSync(CInstance* controller, std::string list) {
         if (BeginsWith(item, "UPLOAD")) {
             const std::string address = item.substr(6);
             std::string name, password;
-            const size_t slash = address.find('/');
-            const size_t close = address.find(')');
+            // The file name follows the ")" that ends the password, which
+            // may itself hold a "/".
+            const size_t close = address.find(')', address.find('('));
+            const size_t slash = close == std::string::npos ? std::string::npos : address.find('/', close);
             const std::string file = slash == std::string::npos ? "" : address.substr(slash + 1);
             const bool sound = SplitAddress(address, &name, &password) && close != std::string::npos &&
                                close + 1 == slash && tovarin::sync::AcceptableAccountName(controller, name) &&

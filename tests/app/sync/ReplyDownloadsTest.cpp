@@ -291,15 +291,16 @@ TEST(ReplyDownloads, SyncPostsNamedFilesWholeAndAsksForNamedAccounts) {
         none = PostBodies("/php/sync.php?");
         Reply(
             "SYNC:UPLOADbo@y.net(k1)/c.ics,DOWNLOADbo@y.net(k1),UPLOADbo@y.net(k1)/gone.ics,x,UPLOADbo@y.net(k1)/"
-            "../c.ics,DOWNLOADlast(k),");
+            "../c.ics,DOWNLOADlast(k),UPLOADbo@y.net(k/1)/c.ics,");
         bodies = PostBodies("/php/sync.php?");
     });
     EXPECT_TRUE(none.empty());
+    const std::string sent =
+        "&text=BEGIN:VCALENDAR\nX-WR-CALNAME:aQwErTy[AND]bQwErTy[EQUALS]c\nEND:VCALENDAR\n&key=" + kKey;
+    // A "/" in the password does not cut the file name short.
     EXPECT_EQ(bodies,
-              (Texts{"action=upload&url=bo@y.net(k1)/c.ics&text=BEGIN:VCALENDAR\nX-WR-CALNAME:"
-                     "aQwErTy[AND]bQwErTy[EQUALS]c\nEND:VCALENDAR\n&key=" +
-                         kKey,
-                     "action=download&url=bo@y.net(k1)&key=" + kKey, "action=download&url=last(k)&key=" + kKey}));
+              (Texts{"action=upload&url=bo@y.net(k1)/c.ics" + sent, "action=download&url=bo@y.net(k1)&key=" + kKey,
+                     "action=download&url=last(k)&key=" + kKey, "action=upload&url=bo@y.net(k/1)/c.ics" + sent}));
 }
 
 // A "DOWNLOAD:" answering a "SYNC:" request is fetched for the account it
