@@ -332,10 +332,6 @@ inline uint8_t* Finish(VMExec* e, uint8_t* sp, const Opnd& left, const Opnd& rig
 
 enum class Arith { Add, Sub, Mul, Div, Rem, Mod };
 
-// The longest text a string record can hold: its length shares a word with
-// the constant flag.
-constexpr uint64_t kLongestString = ~REFSTRING_CONST_BIT;
-
 // `unit` repeated `count` times (none for a count of 0 or less) into `text`;
 // false after a report when the result would be longer than a string can
 // hold. The length is checked before anything is built, so a script's huge
@@ -343,7 +339,7 @@ constexpr uint64_t kLongestString = ~REFSTRING_CONST_BIT;
 bool Repeat(VMExec* e, const char* unit, int64_t count, std::string& text) {
     const size_t length = std::strlen(unit);
     if (count <= 0 || length == 0) return true;
-    if (uint64_t(count) > kLongestString / length) {
+    if (uint64_t(count) > kLongestStringBytes / length) {
         VMError(e, "DoMul :: %lld repeats of %zu bytes are longer than a string can hold",
                 static_cast<long long>(count), length);
         return false;

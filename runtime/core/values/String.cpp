@@ -5,6 +5,7 @@
 
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 
 namespace {
@@ -201,6 +202,20 @@ void ZVDuplicateMultiply(RValue* nValue, const RValue* sValue) {
     const char* text = (KIND_OF(sValue) == KIND_STRING) ? RValueStringText(sValue) : "";
     const int32_t count = INT32_RValue(nValue);
     const size_t len = std::strlen(text);
+    // Nothing to repeat: no loop of up to two thousand million empty copies.
+    if (count <= 0 || len == 0) {
+        FREE_RValue(nValue);
+        ZVCreateString(nValue, "");
+        return;
+    }
+    // A result no string can hold is refused before any of it is built, so a
+    // huge count cannot run the process out of memory first.
+    if (uint64_t(count) > kLongestStringBytes / len) {
+        ZVError("String repetition: %d repeats of %zu bytes are longer than a string can hold", int(count), len);
+        FREE_RValue(nValue);
+        ZVCreateString(nValue, "");
+        return;
+    }
     char* buffer = nullptr;
     // Freed however the call ends, by a raised allocation failure too.
     struct FreeOnExit {

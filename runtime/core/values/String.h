@@ -12,6 +12,9 @@ struct ZVRValue;
 
 // Bit 31 of a record's length marks a constant record whose text is not owned.
 constexpr uint32_t REFSTRING_CONST_BIT = 0x80000000u;
+// The longest text a string record can hold: its length shares a word with
+// the constant flag.
+constexpr uint64_t kLongestStringBytes = ~REFSTRING_CONST_BIT;
 
 template <>
 struct _RefThing<const char*> {

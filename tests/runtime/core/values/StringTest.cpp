@@ -41,6 +41,16 @@ TEST(String, Repetition) {
     EXPECT_EQ(many.substr(1996), "abab");
 }
 
+// A count no memory could serve is refused before anything is built, and an
+// empty text is empty at once however large the count.
+TEST(String, RepetitionOfHugeCounts) {
+    EXPECT_EQ(Repeat(Num(2147483647), ""), "");
+    EXPECT_EQ(Repeat(Num(2147483647), nullptr), "");
+    const std::string raised = ErrorOf([] { return Repeat(Num(2147483647), "ab"); });
+    EXPECT_EQ(raised.rfind("String repetition: 2147483647 repeats of 2 bytes are longer than a string can hold", 0), 0u)
+        << raised;
+}
+
 TEST(String, AddToItselfDoublesTheText) {
     ZVRValue a;
     ZVCreateString(&a, "abc");
