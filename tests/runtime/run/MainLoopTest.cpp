@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/core/interpreter/VM.h"
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/core/interpreter/VM.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -382,8 +382,7 @@ TEST_F(MainLoop, ARestartAnnouncesTheGamepadsAndPutsTheBreakpointsBackBetweenEnd
     Run_Running = true;
     New_Room = -200;
     EXPECT_FALSE(DoAStep_CheckRoomChange());
-    EXPECT_EQ(g_ran,
-              (std::vector<std::string>{"end, breakpoints out", "gamepads", "restart, breakpoints in"}));
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"end, breakpoints out", "gamepads", "restart, breakpoints in"}));
     EXPECT_EQ(New_Room, -1);
     g_RoomChangeHooks = RoomChangeHooks();
     DbgLink_InstallServer(nullptr);
