@@ -207,6 +207,12 @@ int DrawPaint(const Paint& p, const std::vector<VectorIndexPair>& fringeEdges,
     return drawn;
 }
 
+// Points that have a fringe copy: a shape may carry fewer offsets than
+// points, and its fringe edges then index only the points with one.
+size_t FringeCount(const std::vector<VectorPoint>& points, const std::vector<VectorPoint>& offsets) {
+    return std::min(points.size(), offsets.size());
+}
+
 // Points moved by M into `out`; fringe copies moved by their offsets times s
 // through M's linear part.
 void TransformPoints(const zvMatrix& m, const std::vector<VectorPoint>& in, VectorPoint* out) {
@@ -310,7 +316,7 @@ bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* w
                 }
                 p.pts = sub.points.data();
                 if (fringe) {
-                    for (size_t i = 0; i < sub.points.size(); ++i)
+                    for (size_t i = 0; i < FringeCount(sub.points, sub.fillFringeOffsets); ++i)
                         w.fillAA[i] = {sub.points[i].x + sub.fillFringeOffsets[i].x * s,
                                        sub.points[i].y + sub.fillFringeOffsets[i].y * s};
                     p.fringe = w.fillAA.data();
@@ -335,7 +341,7 @@ bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* w
                 l.format = format;
                 l.pts = sub.linePoints.data();
                 if (aa && !sub.lineFringeOffsets.empty() && sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts) {
-                    for (size_t i = 0; i < sub.linePoints.size(); ++i)
+                    for (size_t i = 0; i < FringeCount(sub.linePoints, sub.lineFringeOffsets); ++i)
                         w.lineAA[i] = {sub.linePoints[i].x + sub.lineFringeOffsets[i].x * s,
                                        sub.linePoints[i].y + sub.lineFringeOffsets[i].y * s};
                     l.fringe = w.lineAA.data();
@@ -426,7 +432,8 @@ immediate:
                         dbg_csol.Output("SWF/Vector subshape has too many aa verts!!");
                         continue;
                     }
-                    FringePoints(m, s, w.fill.data(), sub.fillFringeOffsets, sub.points.size(), w.fillAA.data());
+                    FringePoints(m, s, w.fill.data(), sub.fillFringeOffsets,
+                                 FringeCount(sub.points, sub.fillFringeOffsets), w.fillAA.data());
                 }
                 const Vector_FillStyleData* style = g.FillStyle(sub.fillStyle);
                 Paint p{};
@@ -523,7 +530,8 @@ immediate:
                 const bool fringe =
                     aa && !sub.lineFringeOffsets.empty() && sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts;
                 if (fringe)
-                    FringePoints(m, s, w.line.data(), sub.lineFringeOffsets, sub.linePoints.size(), w.lineAA.data());
+                    FringePoints(m, s, w.line.data(), sub.lineFringeOffsets,
+                                 FringeCount(sub.linePoints, sub.lineFringeOffsets), w.lineAA.data());
                 Paint l{};
                 l.pts = w.line.data();
                 l.fringe = fringe ? w.lineAA.data() : nullptr;

@@ -101,9 +101,9 @@ struct Vector_SubShape {
     std::vector<VectorPoint> linePoints;
     std::vector<VectorTriangle> lineTriangles;
     std::vector<VectorIndexPair> fillFringeEdges;
-    std::vector<VectorPoint> fillFringeOffsets;  // empty, or one per point
+    std::vector<VectorPoint> fillFringeOffsets;  // one per point; points past its end have no fringe copy
     std::vector<VectorIndexPair> lineFringeEdges;
-    std::vector<VectorPoint> lineFringeOffsets;  // empty, or one per line point
+    std::vector<VectorPoint> lineFringeOffsets;  // the same for the line points
     int32_t reserved = 0;
     int32_t fillStyle = -1;  // negative: no fill
     int32_t lineStyle = -1;  // negative: no stroke

@@ -89,6 +89,10 @@ void RecordingGraphicsDevice::BufferData(const void* data, int bytes, eBufferUsa
     c.data = data;
     c.bytes = bytes;
     c.usage = usage;
+    if (data && bytes > 0) {
+        const auto* from = static_cast<const uint8_t*>(data);
+        c.vertices.assign(from, from + bytes);
+    }
     calls.push_back(std::move(c));
 }
 

@@ -34,7 +34,7 @@ struct DeviceCall {
     const void* data = nullptr;
     int format = 0;
     uint32_t arrayBuffer = 0;                                // bound array buffer at the draw
-    std::vector<uint8_t> vertices;                           // the drawn client-memory vertices
+    std::vector<uint8_t> vertices;                           // the drawn client-memory vertices, or the uploaded bytes
     std::array<uint32_t, kRenderStateCount> renderStates{};  // as the device held them at the draw
     // Buffer data.
     int bytes = 0;

@@ -270,6 +270,67 @@ TEST_F(VectorCache, VertexColoursFollowTheColourTransform) {
     EXPECT_FLOAT_EQ(v[2].y, -1.0f) << "moved by its offset times s";
 }
 
+// A triangle filled (or stroked) with a fringe along its first edge, its
+// third point without a fringe offset: the loader takes shorter offset
+// lists, bounding the fringe edges by them.
+std::unique_ptr<Vector_Shape> FewerOffsetsThanPoints(bool stroke) {
+    auto shape = Triangle(0xFF00FF00u);
+    Vector_StyleGroup& g = shape->styleGroups[0];
+    Vector_SubShape& sub = g.subShapes[0];
+    sub.fillFringeOffsets = {{0, -1}, {0, -1}};
+    if (stroke) {
+        sub.linePoints = sub.points;
+        sub.lineTriangles = sub.fillTriangles;
+        sub.lineFringeEdges = sub.fillFringeEdges;
+        sub.lineFringeOffsets = sub.fillFringeOffsets;
+        sub.fillTriangles.clear();
+        sub.fillFringeEdges.clear();
+        sub.fillFringeOffsets.clear();
+        sub.lineStyle = 0;
+        g.lineStyles.push_back(0xFF00FF00u);
+    }
+    CSprite::CalculateVectorShapeNumVerts(shape.get());
+    return shape;
+}
+
+TEST_F(VectorCache, FringesUseOnlyThePointsThatHaveOffsets) {
+    struct Case {
+        const char* what;
+        bool stroke, cached;
+    };
+    const Case cases[] = {
+        {"fill, drawn immediately", false, false},
+        {"fill, from the cache", false, true},
+        {"stroke, drawn immediately", true, false},
+        {"stroke, from the cache", true, true},
+    };
+    for (const Case& c : cases) {
+        VectorShapes_ResetForTest();
+        SetVectorShapeLRUSize(c.cached ? 1 << 20 : 0);
+        auto shape = FewerOffsetsThanPoints(c.stroke);
+        device.Clear();
+        EXPECT_EQ(Draw(shape.get(), 1, true), 3) << c.what;
+        std::vector<V16> v;
+        if (c.cached) {
+            const std::vector<const DeviceCall*> uploads = device.Of(DeviceCall::kBufferData);
+            ASSERT_EQ(uploads.size(), 1u) << c.what;
+            v.resize(uploads[0]->vertices.size() / sizeof(V16));
+            std::memcpy(v.data(), uploads[0]->vertices.data(), v.size() * sizeof(V16));
+        } else {
+            v = Drawn();
+        }
+        ASSERT_EQ(v.size(), 9u) << c.what;
+        // The fringe quad of edge (0, 1): p0, p1, p0', p0', p1, p1'.
+        EXPECT_FLOAT_EQ(v[2].x, 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(v[2].y, -1.0f) << c.what;
+        EXPECT_FLOAT_EQ(v[5].x, 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(v[5].y, -1.0f) << c.what;
+        EXPECT_EQ(v[5].colour, 0x0000FF00u) << c.what;
+        EXPECT_FLOAT_EQ(v[8].y, 10.0f) << c.what << ": the point without an offset is drawn as it is";
+        Graphics::ResetVBuffers();
+    }
+}
+
 TEST_F(VectorCache, SubshapesBeyondTheWorkBuffersAreSkipped) {
     SetVectorShapeLRUSize(0);
     auto fits = Triangle(0xFFFFFFFFu, 65536);
