@@ -207,16 +207,20 @@ int DrawPaint(const Paint& p, const std::vector<VectorIndexPair>& fringeEdges,
     return drawn;
 }
 
+// Indices are 16-bit, so no triangle or edge reaches past the work buffers:
+// a longer array is worked out only as far as they hold.
+size_t InWorkBuffers(size_t n) { return std::min<size_t>(n, kVectorMaxSubShapeVerts); }
+
 // Points that have a fringe copy: a shape may carry fewer offsets than
 // points, and its fringe edges then index only the points with one.
 size_t FringeCount(const std::vector<VectorPoint>& points, const std::vector<VectorPoint>& offsets) {
-    return std::min(points.size(), offsets.size());
+    return InWorkBuffers(std::min(points.size(), offsets.size()));
 }
 
-// Points moved by M into `out`; fringe copies moved by their offsets times s
-// through M's linear part.
-void TransformPoints(const zvMatrix& m, const std::vector<VectorPoint>& in, VectorPoint* out) {
-    for (size_t i = 0; i < in.size(); ++i) out[i] = Transform(m, in[i].x, in[i].y);
+// The first `count` points moved by M into `out`; fringe copies moved by
+// their offsets times s through M's linear part.
+void TransformPoints(const zvMatrix& m, const std::vector<VectorPoint>& in, size_t count, VectorPoint* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = Transform(m, in[i].x, in[i].y);
 }
 void FringePoints(const zvMatrix& m, float s, const VectorPoint* moved, const std::vector<VectorPoint>& offsets,
                   size_t count, VectorPoint* out) {
@@ -308,7 +312,8 @@ bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* w
             if (sub.fillStyle >= 0 && !sub.fillTriangles.empty() && style &&
                 (style->type == VECTOR_FILL_SOLID ||
                  (style->type == VECTOR_FILL_GRADIENT && !sub.pointColours.empty()))) {
-                if (sub.points.size() > kVectorMaxSubShapeVerts) continue;
+                // The points are written as they are: only their fringe
+                // copies and colours go through the work buffers.
                 const bool fringe = aa && !sub.fillFringeOffsets.empty();
                 if (fringe && sub.fillFringeOffsets.size() > kVectorMaxSubShapeVerts) {
                     dbg_csol.Output("SWF/Vector subshape has too many aa verts!!");
@@ -325,14 +330,15 @@ bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* w
                     p.colour = StyleColour(static_cast<const Vector_SolidFillStyleData*>(style)->colour, mul, add);
                     p.colourAA = NoAlpha(p.colour);
                 } else {
-                    Colours(sub.pointColours, sub.points.size(), mul, add, w.colours.data(), w.coloursAA.data());
+                    Colours(sub.pointColours, InWorkBuffers(sub.points.size()), mul, add, w.colours.data(),
+                            w.coloursAA.data());
                     p.colours = w.colours.data();
                     p.coloursAA = w.coloursAA.data();
                 }
                 write(p, sub.fillFringeEdges, sub.fillTriangles);
             }
             if (sub.lineStyle >= 0 && size_t(sub.lineStyle) < g.lineStyles.size() && !sub.lineTriangles.empty() &&
-                !sub.linePoints.empty() && sub.linePoints.size() <= kVectorMaxSubShapeVerts) {
+                !sub.linePoints.empty()) {
                 Paint l{};
                 l.s = s;
                 l.u = u;
@@ -340,7 +346,7 @@ bool CSprite::ConstructVectorShapeVB(VertexBuffer** out, int vertexCount, int* w
                 l.z = 0;
                 l.format = format;
                 l.pts = sub.linePoints.data();
-                if (aa && !sub.lineFringeOffsets.empty() && sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts) {
+                if (aa && !sub.lineFringeOffsets.empty()) {
                     for (size_t i = 0; i < FringeCount(sub.linePoints, sub.lineFringeOffsets); ++i)
                         w.lineAA[i] = {sub.linePoints[i].x + sub.lineFringeOffsets[i].x * s,
                                        sub.linePoints[i].y + sub.lineFringeOffsets[i].y * s};
@@ -425,7 +431,7 @@ immediate:
                     dbg_csol.Output("SWF/Vector subshape has too many verts!!");
                     continue;
                 }
-                TransformPoints(m, sub.points, w.fill.data());
+                TransformPoints(m, sub.points, sub.points.size(), w.fill.data());
                 const bool fringe = aa && !sub.fillFringeOffsets.empty();
                 if (fringe) {
                     if (sub.fillFringeOffsets.size() > kVectorMaxSubShapeVerts) {
@@ -525,10 +531,9 @@ immediate:
                 }
             }
             if (sub.lineStyle >= 0 && !sub.lineTriangles.empty() && !sub.linePoints.empty() &&
-                size_t(sub.lineStyle) < g.lineStyles.size() && sub.linePoints.size() <= kVectorMaxSubShapeVerts) {
-                TransformPoints(m, sub.linePoints, w.line.data());
-                const bool fringe =
-                    aa && !sub.lineFringeOffsets.empty() && sub.lineFringeOffsets.size() <= kVectorMaxSubShapeVerts;
+                size_t(sub.lineStyle) < g.lineStyles.size()) {
+                TransformPoints(m, sub.linePoints, InWorkBuffers(sub.linePoints.size()), w.line.data());
+                const bool fringe = aa && !sub.lineFringeOffsets.empty();
                 if (fringe)
                     FringePoints(m, s, w.line.data(), sub.lineFringeOffsets,
                                  FringeCount(sub.linePoints, sub.lineFringeOffsets), w.lineAA.data());

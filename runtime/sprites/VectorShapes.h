@@ -19,8 +19,8 @@ struct VectorShapeCacheEntry;
 inline constexpr float g_SWF_twipscale = 0.05f;
 inline constexpr float g_inv_SWF_twipscale = 20.0f;
 
-// The most points, fringe points or line points one subshape may have: the
-// size of the shared work buffers.
+// The size of the shared work buffers: the most points, fringe points or line
+// points of one subshape that are worked out (16-bit indices reach no further).
 inline constexpr uint32_t kVectorMaxSubShapeVerts = 65536;
 
 // Dictionary item kinds.

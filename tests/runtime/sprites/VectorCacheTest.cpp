@@ -270,27 +270,31 @@ TEST_F(VectorCache, VertexColoursFollowTheColourTransform) {
     EXPECT_FLOAT_EQ(v[2].y, -1.0f) << "moved by its offset times s";
 }
 
+// The shape's triangle and fringe stroked instead of filled.
+std::unique_ptr<Vector_Shape> Stroked(std::unique_ptr<Vector_Shape> shape) {
+    Vector_StyleGroup& g = shape->styleGroups[0];
+    Vector_SubShape& sub = g.subShapes[0];
+    sub.linePoints = std::move(sub.points);
+    sub.lineTriangles = std::move(sub.fillTriangles);
+    sub.lineFringeEdges = std::move(sub.fillFringeEdges);
+    sub.lineFringeOffsets = std::move(sub.fillFringeOffsets);
+    sub.points.clear();
+    sub.fillTriangles.clear();
+    sub.fillFringeEdges.clear();
+    sub.fillFringeOffsets.clear();
+    sub.lineStyle = 0;
+    g.lineStyles.push_back(0xFF00FF00u);
+    CSprite::CalculateVectorShapeNumVerts(shape.get());
+    return shape;
+}
+
 // A triangle filled (or stroked) with a fringe along its first edge, its
 // third point without a fringe offset: the loader takes shorter offset
 // lists, bounding the fringe edges by them.
 std::unique_ptr<Vector_Shape> FewerOffsetsThanPoints(bool stroke) {
     auto shape = Triangle(0xFF00FF00u);
-    Vector_StyleGroup& g = shape->styleGroups[0];
-    Vector_SubShape& sub = g.subShapes[0];
-    sub.fillFringeOffsets = {{0, -1}, {0, -1}};
-    if (stroke) {
-        sub.linePoints = sub.points;
-        sub.lineTriangles = sub.fillTriangles;
-        sub.lineFringeEdges = sub.fillFringeEdges;
-        sub.lineFringeOffsets = sub.fillFringeOffsets;
-        sub.fillTriangles.clear();
-        sub.fillFringeEdges.clear();
-        sub.fillFringeOffsets.clear();
-        sub.lineStyle = 0;
-        g.lineStyles.push_back(0xFF00FF00u);
-    }
-    CSprite::CalculateVectorShapeNumVerts(shape.get());
-    return shape;
+    shape->styleGroups[0].subShapes[0].fillFringeOffsets = {{0, -1}, {0, -1}};
+    return stroke ? Stroked(std::move(shape)) : std::move(shape);
 }
 
 TEST_F(VectorCache, FringesUseOnlyThePointsThatHaveOffsets) {
@@ -331,15 +335,58 @@ TEST_F(VectorCache, FringesUseOnlyThePointsThatHaveOffsets) {
     }
 }
 
-TEST_F(VectorCache, SubshapesBeyondTheWorkBuffersAreSkipped) {
-    SetVectorShapeLRUSize(0);
-    auto fits = Triangle(0xFFFFFFFFu, 65536);
-    device.Clear();
-    EXPECT_EQ(Draw(fits.get(), 1, false), 1);
-    EXPECT_EQ(Output(), "");
-    auto over = Triangle(0xFFFFFFFFu, 65537);
-    EXPECT_EQ(Draw(over.get(), 1, false), 0);
-    EXPECT_EQ(Output(), "SWF/Vector subshape has too many verts!!");
+// The triangle of Triangle() filled with a gradient coloured per point.
+std::unique_ptr<Vector_Shape> PointColoured(size_t points) {
+    auto shape = Triangle(0xFFFFFFFFu, points);
+    Vector_StyleGroup& g = shape->styleGroups[0];
+    delete g.fillStyles[0];
+    auto* gradient = new Vector_GradientFillStyleData();
+    gradient->type = VECTOR_FILL_GRADIENT;
+    g.fillStyles[0] = gradient;
+    g.subShapes[0].pointColours.assign(points, 0xFF00FF00u);
+    CSprite::CalculateVectorShapeNumVerts(shape.get());
+    return shape;
+}
+
+// A stroked triangle among `points` line points, each with a fringe offset.
+std::unique_ptr<Vector_Shape> LongStroke(size_t points) {
+    auto shape = Stroked(Triangle(0xFFFFFFFFu, points));
+    shape->styleGroups[0].subShapes[0].lineFringeOffsets.resize(points, {0, -1});
+    return shape;
+}
+
+TEST_F(VectorCache, OnlyAnImmediateFillBeyondTheWorkBuffersIsSkipped) {
+    const std::string tooMany = "SWF/Vector subshape has too many verts!!";
+    struct Case {
+        const char* what;
+        std::unique_ptr<Vector_Shape> shape;
+        bool cached, aa;
+        int triangles;
+        std::string message;
+    };
+    Case cases[] = {
+        {"a fill of 65,536 points", Triangle(0xFFFFFFFFu, 65536), false, false, 1, ""},
+        {"a fill of 65,537 points", Triangle(0xFFFFFFFFu, 65537), false, false, 0, tooMany},
+        // Indices are 16-bit: the points past the buffers are never drawn.
+        {"a stroke of 65,537 points", LongStroke(65537), false, false, 1, ""},
+        {"a stroke and its fringe of 65,537 points", LongStroke(65537), false, true, 3, ""},
+        {"a cached solid fill of 65,537 points", Triangle(0xFFFFFFFFu, 65537), true, false, 1, ""},
+        {"a cached point-coloured fill of 65,537 points", PointColoured(65537), true, false, 1, ""},
+        {"a cached stroke and its fringe of 65,537 points", LongStroke(65537), true, true, 3, ""},
+    };
+    for (Case& c : cases) {
+        VectorShapes_ResetForTest();
+        SetVectorShapeLRUSize(c.cached ? 1 << 20 : 0);
+        device.Clear();
+        Output().clear();
+        EXPECT_EQ(Draw(c.shape.get(), 1, c.aa), c.triangles) << c.what;
+        EXPECT_EQ(Output(), c.message) << c.what;
+        if (c.cached) {
+            ASSERT_NE(g_VectorShapeLRUHead, nullptr) << c.what;
+            EXPECT_EQ(g_VectorShapeLRUHead->numVerts, 3 * c.triangles) << c.what;
+        }
+        Graphics::ResetVBuffers();
+    }
 }
 
 TEST_F(VectorCache, ABufferHoldsOnlyTheVerticesWritten) {
