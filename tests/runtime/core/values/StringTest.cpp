@@ -46,7 +46,12 @@ TEST(String, Repetition) {
 TEST(String, RepetitionOfHugeCounts) {
     EXPECT_EQ(Repeat(Num(2147483647), ""), "");
     EXPECT_EQ(Repeat(Num(2147483647), nullptr), "");
-    const std::string raised = ErrorOf([] { return Repeat(Num(2147483647), "ab"); });
+    // Values that free themselves as the raised error unwinds.
+    ZVRValue text;
+    ZVCreateString(&text, "ab");
+    ZVRValue count;
+    count = Num(2147483647);
+    const std::string raised = ErrorOf([&] { ZVDuplicateMultiply(&count, &text); });
     EXPECT_EQ(raised.rfind("String repetition: 2147483647 repeats of 2 bytes are longer than a string can hold", 0), 0u)
         << raised;
 }
