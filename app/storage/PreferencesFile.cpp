@@ -24,6 +24,10 @@ namespace {
 
 constexpr const char* kFile = "preferences.info";
 constexpr int kLastMinute = 1439;
+// A break's end is its start plus its length, so one that starts late in the
+// evening ends after midnight; the scheduler cuts every break to the school
+// day. An end later than the next midnight is no break the program writes.
+constexpr int kLatestBreakEnd = 2 * (kLastMinute + 1);
 
 bool NumberIn(const ZVRValue& v, double low, double high, double* out) {
     double n = 0;
@@ -110,7 +114,7 @@ bool Numbers(const ZVRValue& list, double low, double high, std::vector<double>*
 
 void ApplyBreaks(const ZVRValue& list) {
     std::vector<double> times;
-    if (!Numbers(list, 0, kLastMinute + 1, &times)) return;
+    if (!Numbers(list, 0, kLatestBreakEnd, &times)) return;
     ZVRValue breaks = Array({});
     for (size_t i = 0; i < times.size(); ++i) SetElement(breaks, int(i), Num(times[i]));
     SetGlobal("breaks", breaks);

@@ -195,6 +195,37 @@ TEST(PreferencesFile, EntriesOfTheWrongKindOrRangeKeepTheGlobal) {
     EXPECT_EQ(shortUi["terminology_course"], "Course");
 }
 
+// The settings dialog stores a break's end as its start plus its length, so
+// a break late in the evening ends past midnight; only an entry no break can
+// have keeps the stored breaks.
+TEST(PreferencesFile, BreaksRunningPastMidnightComeBack) {
+    const json before = {{"breaks", json::parse("[600,615]")}};
+    const struct {
+        const char* stored;
+        json breaks;
+    } cases[] = {
+        {R"({"breaks":[600,615,1380,1500]})", json::parse("[600,615,1380,1500]")},
+        {R"({"breaks":[1439,1559]})", json::parse("[1439,1559]")},
+        {R"({"breaks":[600,615,1380,1e9]})", json::parse("[600,615]")},
+        {R"({"breaks":[600,615,-5,20]})", json::parse("[600,615]")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoadOver(c.stored, before, {"breaks"})["breaks"], c.breaks) << c.stored;
+}
+
+TEST(PreferencesFile, ABreakEndingAfterMidnightSurvivesASaveAndLoad) {
+    SaveArea area;
+    json loaded;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn("ann@x.org", "pw");
+        SetGlobal("breaks", json::parse("[1380,1500]"));
+        Script(ktl_Script_sc_save_preferences);
+        SetGlobal("breaks", json::array());
+        Script(ktl_Script_sc_load_preferences);
+        loaded = Global("breaks");
+    });
+    EXPECT_EQ(loaded, json::parse("[1380,1500]"));
+}
+
 TEST(PreferencesFile, AFileWrittenBeforeTheEscapesReadsAsBefore) {
     // Nothing outside the printable range: enciphered and escaped as it always was.
     const json after =
