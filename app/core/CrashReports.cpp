@@ -8,6 +8,7 @@
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
 #include "app/core/Scripts.h"
+#include "app/storage/StoredFiles.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/ScriptRef.h"
 
@@ -89,6 +90,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_anon_31_sc_error) {
         RunScript(ktl_Script_sc_add_to_list_of_files, self, {Text("crash.txt")});
     }
     WriteTo(RunScript(ktl_Script_sc_file_text_open_write, self, {Text("crash_current.txt")}), report);
+    // The program ends after the handler, without the run's end that would
+    // release a held batch (a download batch holds the index file back): what
+    // was indexed meanwhile, the reports too, goes to the index file now.
+    tovarin::storage::ReleaseIndexWrites();
     return Return(result, Num(0));
 }
 

@@ -155,6 +155,24 @@ TEST(FileIndex, AddsFollowAnIndexChangedBehindThemAndMendAFailedWrite) {
     EXPECT_EQ(writesOfAnUnchangedAdd, 0u);
 }
 
+// The handler of an uncaught error ends the program without the run's end,
+// so the index file must not wait for a download batch that will never end:
+// what was indexed meanwhile (a course made during the sign-in downloads)
+// would name no file at the next start.
+TEST(FileIndex, ACrashInsideAHeldBatchStillWritesTheIndex) {
+    SaveArea area;
+    Names beforeTheCrash, afterTheCrash;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::storage::HoldIndexWrites();
+        Script(ktl_Script_sc_add_to_list_of_files, {Text("u/new.course")});
+        beforeTheCrash = Lines(area.Read("list_of_files.txt"));
+        Script(ktl_Script_anon_31_sc_error, {Text("thrown text")});
+        afterTheCrash = Lines(area.Read("list_of_files.txt"));
+    });
+    EXPECT_EQ(beforeTheCrash, Names{"list_of_files.txt"});
+    EXPECT_EQ(afterTheCrash, (Names{"list_of_files.txt", "u/new.course", "crash.txt", "crash_current.txt"}));
+}
+
 TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {
     SaveArea area;
     Names inFolder, atRoot, folders, foldersOfPrefix;
