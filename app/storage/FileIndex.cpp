@@ -241,8 +241,11 @@ bool StoreText(const std::string& path, const std::string& text) {
     const ZVRValue handle = Call(g_Func_file_text_open_write, {Text(beside)});
     if (Number(handle, -1) < 0) return false;
     Call(g_Func_file_text_write_string, {handle, Text(text)});
-    Call(g_Func_file_text_close, {handle});
-    if (Truthy(Call(g_Func_file_rename, {Text(beside), Text(path)}))) return true;
+    // The text reaches the disk at the close; when that fails, whatever lies
+    // beside the file (left by a run killed before its rename) is no new
+    // content and must not be renamed over the file.
+    const bool written = Truthy(Call(g_Func_file_text_close, {handle}));
+    if (written && Truthy(Call(g_Func_file_rename, {Text(beside), Text(path)}))) return true;
     Call(g_Func_file_delete, {Text(beside)});
     return false;
 }

@@ -1,12 +1,14 @@
 // The file index and the file operations over a save area of the test's own.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
+#include "runtime/data/LoadSave.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/ConsoleLines.h"
@@ -171,6 +173,35 @@ TEST(FileIndex, ACrashInsideAHeldBatchStillWritesTheIndex) {
     });
     EXPECT_EQ(beforeTheCrash, Names{"list_of_files.txt"});
     EXPECT_EQ(afterTheCrash, (Names{"list_of_files.txt", "u/new.course", "crash.txt", "crash_current.txt"}));
+}
+
+// Every whole-file write of the save area fails as on a full disk while it lives.
+struct FullDisk {
+    FullDisk() {
+        LoadSave_SetWriteFunction([](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    }
+    ~FullDisk() { LoadSave_SetWriteFunction(nullptr); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
+// The text reaches the disk only when the file is closed; a close that fails
+// must not put what a killed run left beside the file in its place.
+TEST(FileIndex, AFailedWriteKeepsTheFileAndRemovesWhatLayBesideIt) {
+    SaveArea area;
+    area.Write("a/x.info", "new");
+    area.Write("a/x.info.part", "old");
+    bool stored = true;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const FullDisk full;
+        stored = tovarin::storage::StoreText("a/x.info", "newer");
+    });
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(area.Read("a/x.info"), "new");
+    EXPECT_FALSE(area.Has("a/x.info.part"));
 }
 
 TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {
