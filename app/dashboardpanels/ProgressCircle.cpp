@@ -7,8 +7,9 @@
 //
 // Invariants: the drawing target, when the call returns, is the one that
 // was current when it began; the call's surface is freed before it returns
-// (no surface outlives it); no triangle spans more than 15 degrees; the
-// font is `font_main` and the alignment left and top at the end.
+// (no surface outlives it); no triangle spans more than 15 degrees, and no
+// sector takes more than 25 of them, whatever its end; the font is
+// `font_main` and the alignment left and top at the end.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -30,19 +31,49 @@ constexpr double kFullTurn = 360;
 constexpr double kThicknessShare = 5;
 
 // The point at `angle` degrees (0 at twelve o'clock, clockwise) and
-// `distance` from (cx, cy), y growing downwards.
+// `distance` from (cx, cy), y growing downwards. The angle is taken within
+// one turn first, so that the same direction gives the same point however
+// many turns the sweep has run.
 void PointAt(double cx, double cy, double angle, double distance, double* px, double* py) {
-    const double a = (angle - 90) * std::numbers::pi / 180;
+    const double a = (std::fmod(angle, kFullTurn) - 90) * std::numbers::pi / 180;
     *px = cx + std::cos(a) * distance;
     *py = cy + std::sin(a) * distance;
 }
 
+// Fills `span` degrees from `from` in triangles of at most 15 degrees,
+// counted from `from` so that the steps stay exact whatever the angle.
+void FillArc(double from, double span, double radius, double reach) {
+    for (double done = 0; done < span; done += kSweepStep) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        PointAt(radius, radius, from + done, reach, &x1, &y1);
+        PointAt(radius, radius, from + std::min(done + kSweepStep, span), reach, &x2, &y2);
+        Call(g_Func_draw_triangle,
+             {Num(radius), Num(radius), Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)});
+    }
+}
+
+// Fills a sector's sweep of `span` degrees (more than 0) from `from`. Every
+// whole turn of a longer sweep lays the same triangles again, all on the
+// 15-degree grid that starts at `from`: one turn of them and the shorter
+// last step, where the sweep ends off the grid, draw the same picture. So a
+// grade of any size, or an infinite one, costs at most 25 triangles.
+void FillSweep(double from, double span, double radius, double reach) {
+    if (span <= kFullTurn) {
+        FillArc(from, span, radius, reach);
+        return;
+    }
+    FillArc(from, kFullTurn, radius, reach);
+    const double lastStep = std::fmod(span, kSweepStep);  // NaN for an endless sweep: no last step
+    if (lastStep > 0) FillArc(from + std::fmod(span - lastStep, kFullTurn), lastStep, radius, reach);
+}
+
 // Sweeps every sector into the current target: each fills the angles from
 // the previous sector's end up to its own, in triangles of at most 15
-// degrees. A sector whose colour is no number is swept but not filled.
+// degrees. A sector whose colour is no number is swept but not filled; an
+// end that is not past the previous one (or is no number) adds nothing.
 void SweepSectors(const ZVRValue& ends, const ZVRValue& colours, double radius, double thickness) {
     const double reach = radius + thickness / 2;
-    double start = 0, end = 0;
+    double end = 0;
     for (int i = 0; i < Length(ends); ++i) {
         double stop = 0;
         if (!NumberOf(Element(ends, i), &stop)) continue;
@@ -50,16 +81,10 @@ void SweepSectors(const ZVRValue& ends, const ZVRValue& colours, double radius, 
         double colour = 0;
         const bool filled = NumberOf(Element(colours, i), &colour);
         if (filled) Call(g_Func_draw_set_colour, {Num(colour)});
-        while (end < stop) {
-            start = end;
-            end = std::min(start + kSweepStep, stop);
-            if (!filled) continue;
-            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            PointAt(radius, radius, start, reach, &x1, &y1);
-            PointAt(radius, radius, end, reach, &x2, &y2);
-            Call(g_Func_draw_triangle,
-                 {Num(radius), Num(radius), Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)});
-        }
+        const double span = stop - end;
+        if (!(span > 0)) continue;
+        if (filled) FillSweep(std::fmod(end, kFullTurn), span, radius, reach);
+        end = stop;
     }
 }
 

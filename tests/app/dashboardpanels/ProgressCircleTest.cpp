@@ -5,12 +5,15 @@
 // behind, and the surface of the call freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/app/harness/SurfaceFrame.h"
 
 namespace {
 
@@ -98,6 +101,8 @@ TEST(ProgressCircle, EndsDecideWhatEachColourCovers) {
          true,
          false},
         {"[]: no sector", {}, false, false, false, false},
+        {"[1e12, 1]: all the first colour, in one turn", {1e12, 1}, true, true, false, false},
+        {"[5, 5.4]: the second sweeps on from the fifth turn", {5, 5.4}, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +117,53 @@ TEST(ProgressCircle, EndsDecideWhatEachColourCovers) {
         EXPECT_EQ(at6 == uint32_t(kRed), c.red6) << at6;
         EXPECT_EQ(at12 == uint32_t(kBlue), c.blue12) << at12;
         EXPECT_EQ(at6 == uint32_t(kBlue), c.blue6) << at6;
+    }
+}
+
+TEST(ProgressCircle, EndsOfManyTurnsOrNoEndDrawWhatTheirLastTurnShows) {
+    // Each picture beside one whose sweep runs through the same triangles in
+    // whole turns or less. A sweep of a turn or more covers the ring, so an
+    // endless or absurdly long one (a wild grade) draws one turn and ends.
+    struct Case {
+        const char* name;
+        std::vector<double> ends, colours, sameEnds, sameColours;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"[5, 5.5]: five turns, then half of one on top",
+         {5, 5.5},
+         {kRed, kBlue},
+         {1, 2, 3, 4, 5, 5.5},
+         {kRed, kRed, kRed, kRed, kRed, kBlue}},
+        {"[2.3, 2.6]: a last step shorter than 15 degrees",
+         {2.3, 2.6},
+         {kRed, kBlue},
+         {1, 2, 2.3, 2.6},
+         {kRed, kRed, kRed, kBlue}},
+        {"[1e12, 1]", {1e12, 1}, {kRed, kBlue}, {1, 1}, {kRed, kBlue}},
+        {"[1e20, 1]: past where a 15-degree step still moves the angle", {1e20, 1}, {kRed, kBlue}, {1}, {kRed}},
+        {"[inf, 1]", {inf, 1}, {kRed, kBlue}, {1}, {kRed}},
+        {"[inf, inf]", {inf, inf}, {kRed, kBlue}, {1}, {kRed}},
+        {"[nan, 1]: no end adds nothing", {nan, 1}, {kRed, kBlue}, {0, 1}, {kRed, kBlue}},
+        {"[0.5, nan]", {0.5, nan}, {kRed, kBlue}, {0.5}, {kRed}},
+        // 1e15 turns: a step of 15 degrees is lost in the angle's rounding,
+        // and the second sector spans 192 degrees after it.
+        {"[1e15, 1e15 + 0.5]", {1e15, 1e15 + 0.5}, {kRed, kBlue}, {1, 1 + 192.0 / 360}, {kRed, kBlue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> got, same;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const Drawn d = Draw(c.ends, c.colours), s = Draw(c.sameEnds, c.sameColours);
+            got = apptest::SurfaceBytes(d.surface, int(kSize), int(kSize));
+            same = apptest::SurfaceBytes(s.surface, int(kSize), int(kSize));
+            Free(d), Free(s);
+        });
+        ASSERT_EQ(got.size(), size_t(kSize * kSize * 4));
+        ASSERT_EQ(same.size(), got.size());
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); i += 4) differing += !std::equal(&got[i], &got[i] + 4, &same[i]);
+        EXPECT_EQ(differing, 0);
     }
 }
 
