@@ -167,6 +167,7 @@ class CInstance;
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X)    \
     TOVARIN_BUILTINS_YEAR_AND_PRINT(X)    \
     TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X) \
+    TOVARIN_BUILTINS_PROGRESS_VIEW(X)     \
     TOVARIN_BUILTINS_KEPT_PANEL(X)        \
     TOVARIN_BUILTINS_REWARD_EFFECTS(X)
 
@@ -389,6 +390,9 @@ class CInstance;
 #define TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X) \
     X(date_compare_date)                      \
     X(date_day_span)
+
+// The trim of the dashboard's shortened progress labels.
+#define TOVARIN_BUILTINS_PROGRESS_VIEW(X) X(string_trim)
 
 // The blending a kept panel picture starts from.
 #define TOVARIN_BUILTINS_KEPT_PANEL(X) X(gpu_get_blendmode)

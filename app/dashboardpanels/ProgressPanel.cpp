@@ -66,12 +66,9 @@ std::string DropLast(const std::string& text) {
     return text.substr(0, cut);
 }
 
-std::string Trimmed(const std::string& text) {
-    const char* space = " \t\n\r\f\v";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
+// The text without the white space at its ends, as the runtime's trim sees
+// it: no-break, ideographic and the other wide spaces go with the ASCII ones.
+std::string Trimmed(const std::string& text) { return TextOf(Call(g_Func_string_trim, {Text(text)})); }
 
 // The label of a strip L pixels long: the name and share, the name cut a
 // character at a time (then "...") until it fits in L - 10; with nothing of

@@ -107,6 +107,42 @@ TEST(ProgressPanel, LabelsAndTheOverallTextReadTheFlooredShares) {
     EXPECT_EQ(count("Introduction to Astrophysics 50%"), 0);
 }
 
+TEST(ProgressPanel, AShortenedNameLosesEveryKindOfSpaceBeforeItsDots) {
+    // Names cut right after an ideographic or a no-break space, on strips
+    // just long enough for the cut name with that space still on it.
+    const std::vector<std::string> spaces = {"\u3000", "\u00A0"};
+    std::vector<std::string> texts;
+    bool stripsFit = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        scene.Make(frames, {"Bo"}, {{0, "Axis", 0.5, 0, 0, 0, 100}});
+        apptest::Builtin("draw_set_font", {tovarin::rt::Global("font_main")});
+        const auto width = [](const std::string& t) {
+            return tovarin::rt::Number(apptest::Builtin("string_width", {Text(t)}));
+        };
+        double longestCut = 0, shortestLonger = 1e9;
+        for (const std::string& space : spaces) {
+            longestCut = std::max(longestCut, width("Art" + space + "... 40%"));
+            shortestLonger = std::min(shortestLonger, width("Art" + space + "W... 40%"));
+        }
+        // 6 px a day; the label must fit in the strip less 10.
+        const int days = int(std::ceil((longestCut + 10) / 6));
+        stripsFit = days * 6 - 10 < shortestLonger;
+        std::vector<Course> courses = {{0, "Axis", 0.5, 0, 0, 0, 100}};
+        for (const std::string& space : spaces)
+            courses.push_back({0, "Art" + space + "World", 0.4, 0, 0, 0, double(days)});
+        scene.Fill(courses);
+        apptest::BuiltinSpy text("draw_text");
+        scene.Draw(0);
+        for (const std::string& call : text.Calls()) texts.push_back(TextOfCall(call));
+    });
+    ASSERT_TRUE(stripsFit);
+    // On the strip and again over its fill, for each name.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Art... 40%"), 4);
+    for (const std::string& t : texts)
+        for (const std::string& space : spaces) EXPECT_EQ(t.find(space + "..."), std::string::npos) << t;
+}
+
 TEST(ProgressPanel, FillsShowTheDoneAndAheadPartsAndEverySurfaceIsFreed) {
     std::vector<std::string> drawn, rectangles, created, freed;
     json area;
