@@ -265,7 +265,9 @@ void zvServer::ProcessTCP() {
             FreeSocket(id);
             if (debugger) {
                 if (state >= eSocketState_Connected && g_debuggerHooks.closed) g_debuggerHooks.closed();
-            } else if (state >= eSocketState_Connected) {
+            } else if (state == eSocketState_Connected) {
+                // Only a client the game was told about hears of its leaving:
+                // one still waiting for its upgrade (state 4) never connected.
                 ThrowConnectingSocketNetworkEvent(m_id, id, port, otherPort, address.c_str(), false);
             }
         } else {

@@ -391,5 +391,34 @@ TEST_F(ServerFixture, DatagramServerCutsOnlyWholeFramedDatagrams) {
     }
 }
 
+TEST_F(ServerFixture, AWebSocketClientLeavingBeforeItsUpgradeRaisesNoEvent) {
+    struct Case {
+        bool raw;
+        std::string sent;
+    } cases[] = {
+        {true, ""},
+        {true, "GET /chat HTTP/1.1\r\nUpgrade: websocket\r\n"},
+        {false, ""},
+        {false, "GET /chat HTTP/1.1\r\nUpgrade: websocket\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.raw ? "raw, sent: " : "framed, sent: ") + c.sent);
+        m_events.clear();
+        const int server = MakeServer(eSocketType_ws, c.raw, 4);
+        const int fd = Connect(Port(server));
+        ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 2; }));
+        if (!c.sent.empty()) {
+            ASSERT_TRUE(WriteAll(fd, c.sent.data(), c.sent.size()));
+        }
+        Pump(5);
+        Close(fd);
+        ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 1; }));
+        Pump(5);
+        EXPECT_TRUE(m_events.empty()) << m_events.size() << " events";
+        EXPECT_EQ(Server(server)->m_clientCount, 0);
+        FreeSocket(server);
+    }
+}
+
 }  // namespace ServerTestLocal
 }  // namespace
