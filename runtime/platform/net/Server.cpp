@@ -114,6 +114,7 @@ int zvServer::Init(eSocketType kind, int port, int maxClients, bool debugger) {
     if (kind > 7 || kind == eSocketType_bluetooth || kind < 0) return -1;
     delete m_pSocket;
     m_pSocket = new zvSocket(kind, kServerMaxMessageSize);
+    m_pSocket->m_debugger = debugger;  // before CreateSocket, which sets linger from it
     m_pSocket->CreateSocket();
     if (m_pSocket->m_descriptor < 0) {
         dbg_csol.Output("Error: Can't open main server socket\n");

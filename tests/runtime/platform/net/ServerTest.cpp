@@ -69,11 +69,11 @@ protected:
     }
 
     // A server in a slot, as network_create_server makes one.
-    int MakeServer(eSocketType kind, bool raw, int maxClients) {
+    int MakeServer(eSocketType kind, bool raw, int maxClients, bool debugger = false) {
         const int id = AllocSocket();
         auto* server = new zvServer(raw);
         g_SocketPool[id].server = server;
-        EXPECT_EQ(server->Init(kind, 0, maxClients), 0);
+        EXPECT_EQ(server->Init(kind, 0, maxClients, debugger), 0);
         server->SetSocketID(id);
         return id;
     }
@@ -416,6 +416,26 @@ TEST_F(ServerFixture, AWebSocketClientLeavingBeforeItsUpgradeRaisesNoEvent) {
         Pump(5);
         EXPECT_TRUE(m_events.empty()) << m_events.size() << " events";
         EXPECT_EQ(Server(server)->m_clientCount, 0);
+        FreeSocket(server);
+    }
+}
+
+TEST_F(ServerFixture, OnlyTheDebuggerServerAndItsConnectionsDropUnsentDataOnClose) {
+    for (const bool debugger : {false, true}) {
+        SCOPED_TRACE(debugger ? "debugger server" : "plain server");
+        const int server = MakeServer(eSocketType_tcp, false, 4, debugger);
+        const int fd = Connect(Port(server));
+        ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 2; }));
+        for (zvSocket* s : {Server(server)->m_pSocket, g_SocketPool[1].socket}) {
+            ASSERT_NE(s, nullptr);
+            linger l{-1, -1};
+            socklen_t length = sizeof(l);
+            ASSERT_EQ(getsockopt(s->m_descriptor, SOL_SOCKET, SO_LINGER, &l, &length), 0);
+            EXPECT_EQ(l.l_onoff != 0, debugger);
+            EXPECT_EQ(l.l_linger, 0);
+        }
+        Close(fd);
+        ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 1; }));
         FreeSocket(server);
     }
 }
