@@ -57,14 +57,16 @@ constexpr char kNan[] = "@@nan$$";
 constexpr char kInf[] = "@@infinity$$";
 constexpr char kNegInf[] = "@@-infinity$$";
 
-// Calls a filter with (key, value); its result replaces *value.
+// Calls a filter with (key, value); its result replaces *value. A filter
+// with no self of its own runs in the global scope, as other callbacks do.
 void RunFilter(RValue* filter, const char* key, RValue* value) {
     if (!filter || !RValue_IsCallable(filter)) return;
     ZVRValue k, v, out;
     ZVCreateString(&k, key ? key : "");
     COPY_RValue(&v, value);
     ZVRValue* args[2] = {&k, &v};
-    ZVKTL_CallMethod(nullptr, nullptr, out, 2, *static_cast<ZVRValue*>(filter), args);
+    CInstance* const global = reinterpret_cast<CInstance*>(g_pGlobal);
+    ZVKTL_CallMethod(global, global, out, 2, *static_cast<ZVRValue*>(filter), args);
     FREE_RValue(value);
     COPY_RValue(value, &out);
 }

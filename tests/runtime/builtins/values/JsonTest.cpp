@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,11 +32,15 @@ using namespace builtincall;
 
 RValue I64(int64_t v) { return Kind(KIND_INT64, v); }
 
-// The keys the probe filter saw, in order.
+// The keys the probe filter saw, in order, and the self and other of each call.
 std::vector<std::string> g_seenKeys;
+std::vector<CInstance*> g_seenSelves;
+std::vector<CInstance*> g_seenOthers;
 
-void FilterProbe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void FilterProbe(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     g_seenKeys.push_back(argc >= 1 && KIND_OF(&args[0]) == KIND_STRING ? RValueStringText(&args[0]) : "?");
+    g_seenSelves.push_back(self);
+    g_seenOthers.push_back(other);
     COPY_RValue(&result, &args[1]);
 }
 
@@ -55,6 +60,8 @@ protected:
         themaps.Reset();
         thelists.Reset();
         g_seenKeys.clear();
+        g_seenSelves.clear();
+        g_seenOthers.clear();
         g_strictJsonHandling = true;
     }
     void TearDown() override {
@@ -401,6 +408,39 @@ TEST_F(Json, StringifyFilterSeesContainersBeforeMembers) {
     EXPECT_EQ(std::string(RValueStringText(&r)), "[1.0,2.0]");
     EXPECT_EQ(g_seenKeys, (std::vector<std::string>{"", "0", "1"}));
     FREE_RValue(&r);
+}
+
+// A filter given as a function, with no self of its own, runs in the global
+// scope both ways: the global object is its self and its other.
+TEST_F(Json, FiltersRunWithTheGlobalObjectAsSelf) {
+    ZVObjectBase* const savedGlobal = g_pGlobal;
+    ZVObjectBase* const global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    g_pGlobal = global;
+    struct Case {
+        const char* name;
+        std::function<RValue()> run;
+    };
+    const Case cases[] = {
+        {"json_parse",
+         [&] {
+             return Call(F_JsonDecodeExt, {Str("[1]"), Num(filter_)});
+         }},
+        {"json_stringify",
+         [&] {
+             return Call(F_JsonEncodeExt, {Array({Num(1)}), Bool(false), Num(filter_)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_seenSelves.clear();
+        g_seenOthers.clear();
+        RValue r = c.run();
+        FREE_RValue(&r);
+        EXPECT_EQ(g_seenSelves.size(), 2u);
+        for (CInstance* self : g_seenSelves) EXPECT_EQ(self, reinterpret_cast<CInstance*>(global));
+        for (CInstance* other : g_seenOthers) EXPECT_EQ(other, reinterpret_cast<CInstance*>(global));
+    }
+    g_pGlobal = savedGlobal;
 }
 
 TEST_F(Json, MapTextHelpers) {
