@@ -32,6 +32,21 @@ namespace {
 
 constexpr int kMaxDynamicVertexCount = 0x4000;
 constexpr int kMaxDynamicVertexSpace = 0x90000;
+// Vertices a batch keeps free at its end: one that would come closer is flushed.
+constexpr int kFlushMargin = 3;
+// The most degenerate vertices a strip join adds.
+constexpr int kMostJoinVertices = 3;
+// The largest vertex memory: a power of two, so growing to it keeps the size
+// in 32 bits, and even at one byte a vertex its vertex count fits an int.
+constexpr int64_t kMostVertexBytes = int64_t(1) << 30;
+
+// Whether n more vertices of the size, on top of the c the batch holds, fit
+// the vertex memory at its largest with room for a join and the margin: a
+// request beyond it is refused rather than given memory cut short.
+bool BatchCanHold(int c, int n, int size) {
+    const int64_t most = int64_t(c) + n + kMostJoinVertices + kFlushMargin;
+    return size > 0 && most * size <= kMostVertexBytes;
+}
 
 // The vertex size of a format for drawing; 0 (after the message) for an
 // unregistered custom id. An empty custom format counts one byte a vertex.
@@ -105,21 +120,31 @@ void JoinToPreviousStrip() {
 namespace Graphics {
 
 void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
+    if (n < 0) {
+        dbg_csol.Output("Invalid vertex count: %d\n", n);
+        return nullptr;
+    }
     const int c = g_CurrentVertexCount;
     const bool continues = prim == g_LastPrimType && texture == g_pLastTexture && format == g_LastVertexFormat &&
-                           prim != PRIM_LINESTRIP && prim != PRIM_TRIANGLEFAN && c + n <= g_maxSrcVerts - 3 &&
-                           g_States.m_AnyDirty == 0 && !g_ShaderDirtyM;
+                           prim != PRIM_LINESTRIP && prim != PRIM_TRIANGLEFAN &&
+                           int64_t(c) + n <= int64_t(g_maxSrcVerts) - kFlushMargin && g_States.m_AnyDirty == 0 &&
+                           !g_ShaderDirtyM;
     // Most requests add to the open batch of a list: the memory holds the
     // batch's g_maxSrcVerts vertices, so there is room without growing.
     if (continues && prim != PRIM_TRIANGLESTRIP) {
         g_CurrentVertexCount = c + n;
         return VertexAt(c);
     }
+    const int size = continues ? g_LastVertexSize : DrawVertexSize(format);
+    if (size == 0) return nullptr;
+    // Refused before the batch is touched: the open batch stays as it was.
+    if (!BatchCanHold(c, n, size)) {
+        dbg_csol.Output("Too many vertices for one batch: %d of %d bytes\n", n, size);
+        return nullptr;
+    }
     int extra = c;
     bool flushed = false;
     if (!continues) {
-        const int size = DrawVertexSize(format);
-        if (size == 0) return nullptr;
         Flush();
         g_LastPrimType = prim;
         g_pLastTexture = texture;
@@ -148,6 +173,7 @@ void* AllocVerts(ePrimType prim, void* texture, int format, int n) {
     // of the flush margin, so the same batch fits next time.
     if (flushed && extra + n > g_maxSrcVerts - 3) need = size_t(extra + n + 3) * size_t(g_LastVertexSize);
     if (need > g_sizeSrcVerts) {
+        // need is at most kMostVertexBytes (BatchCanHold), so its power of two fits 32 bits.
         const uint32_t grown = NextPowerOfTwo(uint32_t(need));
         void* p = MemoryManager::ReAlloc(SrcVerts, grown, __FILE__, __LINE__, false);
         if (!p) return nullptr;

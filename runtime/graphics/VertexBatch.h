@@ -83,7 +83,8 @@ namespace Graphics {
 // Room for n vertices of the format in the open batch, which is flushed first
 // when the primitive, texture or format changes, a line strip or fan starts,
 // room runs out, a state or shader change is pending. Null (and a message)
-// for a custom format id that is not registered: nothing is reserved.
+// for a custom format id that is not registered, a negative n, or more
+// vertices than the batch memory can ever hold: nothing is reserved.
 void* AllocVerts(ePrimType prim, void* texture, int format, int n);
 // Gives back the last n reserved vertices.
 void FreeVerts(int n);

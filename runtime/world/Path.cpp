@@ -28,6 +28,18 @@ constexpr int kVertexFormatPositionColour = 16;
 
 const SPathPoint kOutsidePoint{0, 0, 1};
 
+// The segments a drawn path is cut into: one every 4 pixels of length (the
+// nearest whole number, ties to even), but never more vertices than one batch
+// request may hold, so a longer path has longer segments that still run from
+// its start to its end. A length too large to measure draws nothing.
+long DrawSegments(float length, bool closed) {
+    if (!std::isfinite(length)) return 0;
+    const double quarters = std::nearbyint(double(length) / 4);
+    if (quarters < 1) return 0;
+    const long most = Graphics::GetMaxDynamicVertexCount() - (closed ? 1 : 0);
+    return quarters < double(most) ? long(quarters) : most;
+}
+
 }  // namespace
 
 void CPath::SetKind(int kind) {
@@ -281,7 +293,7 @@ void CPath::Assign(const CPath* other) {
 void CPath::Draw(float x, float y, bool absolute) const {
     float sx, sy, ss;
     GetPosition(0, &sx, &sy, &ss);
-    const long n = std::lrint(m_length / 4);
+    const long n = DrawSegments(m_length, m_closed);
     if (n <= 0) return;
     const int count = static_cast<int>(n) + (m_closed ? 1 : 0);
     // The solid white texture, so the strip shows the draw colour and alpha as they are.

@@ -359,6 +359,43 @@ TEST_F(VertexBatch, AnUnregisteredCustomFormatReservesAndDrawsNothing) {
     EXPECT_TRUE(device->Draws().empty());
 }
 
+// A count that is negative, or whose bytes no vertex memory could hold (what
+// a 32-bit size would have cut short), gets no memory and leaves the open
+// batch as it was, on a batch of the same kind or of another.
+TEST_F(VertexBatch, ACountNoMemoryCanHoldIsRefusedAndTheOpenBatchKept) {
+    struct Case {
+        ePrimType prim;
+        int n;
+        const char* message;
+    };
+    const Case cases[] = {
+        {PRIM_TRIANGLELIST, -1, "Invalid vertex count: -1\n"},
+        {PRIM_LINESTRIP, -2147483647, "Invalid vertex count: -2147483647\n"},
+        {PRIM_TRIANGLELIST, 150000000, "Too many vertices for one batch: 150000000 of 16 bytes\n"},
+        {PRIM_LINESTRIP, 268435456, "Too many vertices for one batch: 268435456 of 16 bytes\n"},
+        {PRIM_TRIANGLESTRIP, 2147483647, "Too many vertices for one batch: 2147483647 of 16 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        Graphics::ResetVBuffers();
+        device->Clear();
+        Put(PRIM_TRIANGLELIST, &kPageA, 3, 0);
+        const uint32_t size = g_sizeSrcVerts;
+        Output().clear();
+        EXPECT_EQ(Graphics::AllocVerts(c.prim, &kPageA, 16, c.n), nullptr);
+        EXPECT_EQ(Output(), c.message);
+        EXPECT_EQ(g_CurrentVertexCount, 3);
+        EXPECT_EQ(g_LastPrimType, PRIM_TRIANGLELIST);
+        EXPECT_EQ(g_sizeSrcVerts, size);
+        EXPECT_TRUE(device->Draws().empty());
+        // The batch goes on as if the request had not been made.
+        Put(PRIM_TRIANGLELIST, &kPageA, 3, 3);
+        Graphics::Flush();
+        ASSERT_EQ(device->Draws().size(), 1u);
+        EXPECT_EQ(Xs(*device->Draws()[0]), (std::vector<float>{0, 1, 2, 3, 4, 5}));
+    }
+}
+
 TEST_F(VertexBatch, ARegisteredCustomFormatBatchesByItsStride) {
     auto* f = new VertexFormat();
     f->Add(eVT_Float2, eVU_Position, 1);
