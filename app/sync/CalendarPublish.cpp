@@ -36,9 +36,10 @@ constexpr int kTasksColumn = 10;
 // Columns of an event store row.
 enum Column { kStartDate, kEndDate, kStartTime, kEndTime, kTitle, kDescription, kCalendar };
 
-// A calendar event row whose calendar record is gone: the export ends
-// without a post, as a failed read of the record's flag would end it.
-struct RecordGone {};
+// Data the export must read is not there (no account data loaded, or an
+// event row whose calendar record is gone): the export ends without a post,
+// as a failed read of the store or of the record's flag would end it.
+struct NothingToPublish {};
 
 // Each line break (LF, CR LF or a lone CR, all of which end a line for a
 // reader) as the two characters backslash and n.
@@ -101,11 +102,14 @@ std::string AsText(const ZVRValue& value) {
 
 void AppendEvents(std::string& text) {
     const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
-    const ZVRValue store = InstanceOf(holder) ? InstanceVariable(holder, "calendar_event") : ZVRValue{};
+    // Without the holder every event would be missing from the text, and the
+    // post would empty the calendar its subscribers see.
+    if (!InstanceOf(holder)) throw NothingToPublish{};
+    const ZVRValue store = InstanceVariable(holder, "calendar_event");
     for (int i = 0; i < Length(store); ++i) {
         const ZVRValue row = Element(store, i);
         const ZVRValue calendar = Element(row, kCalendar);
-        if (!InstanceOf(calendar)) throw RecordGone{};
+        if (!InstanceOf(calendar)) throw NothingToPublish{};
         if (!Truthy(InstanceVariable(calendar, "share"))) continue;
         if (Number(Element(row, kStartDate)) == kDeletedEvent) continue;
         AppendBlock(text, AsText(Element(row, kTitle)), AsText(Element(row, kDescription)),
@@ -163,7 +167,7 @@ void AppendCourses(std::string& text, const ZVRValue& tasks) {
 namespace tovarin::sync {
 
 // The published calendar's text, built from the shared data as it is now;
-// false when an event's calendar record is gone.
+// false when no account data is loaded or an event's calendar record is gone.
 bool BuildPublishedCalendar(std::string* text) {
     const ZVRValue tasks = Call(g_Func_ds_list_create, {});
     *text = kHeader;
@@ -172,7 +176,7 @@ bool BuildPublishedCalendar(std::string* text) {
         AppendEvents(*text);
         AppendCourses(*text, tasks);
         *text += kFooter;
-    } catch (const RecordGone&) {
+    } catch (const NothingToPublish&) {
         built = false;
     }
     Call(g_Func_ds_list_destroy, {tasks});

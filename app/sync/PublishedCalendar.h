@@ -10,7 +10,7 @@
 namespace tovarin::sync {
 
 // The text built from the shared data as it is now; false (text unusable)
-// when an event's calendar record is gone.
+// when no account data is loaded or an event's calendar record is gone.
 bool BuildPublishedCalendar(std::string* text);
 
 }  // namespace tovarin::sync

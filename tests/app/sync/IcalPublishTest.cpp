@@ -175,6 +175,7 @@ TEST(IcalPublish, AnItemWithoutItsFirstTaskHasNoTasksLine) {
     Published got;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames&) {
         SignIn(false);
+        Set(Create(kHolder, "la_9"), "calendar_event", Array({}));
         const double d = Day(2024, 3, 1);
         Course("Lit", true, Array({Item("Essay", "Read", {"", "Notes"})}), Array({N(d)}), Array({N(60)}),
                Array({N(90)}));
@@ -216,10 +217,26 @@ TEST(IcalPublish, ARowWhoseCalendarIsGoneEndsTheExportWithoutAPost) {
     EXPECT_EQ(got.posts, 0);
 }
 
+// With no account data loaded there is no event store to read: the export
+// ends without a post rather than replace the published calendar with one
+// that has lost every event.
+TEST(IcalPublish, WithoutTheAccountDataHolderNothingIsPosted) {
+    SaveArea area;
+    Published got;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames&) {
+        SignIn(false);
+        const double d = Day(2024, 3, 1);
+        Course("Lit", true, Array({Item("Essay", "Read", {})}), Array({N(d)}), Array({N(60)}), Array({N(90)}));
+        got = Publish();
+    });
+    EXPECT_EQ(got.posts, 0);
+}
+
 TEST(IcalPublish, TheUserIdIsTheAccountNamesBase64LettersAndDigits) {
     SaveArea area;
     std::vector<std::string> ids;
     Harness_Run("{}", [&](const HarnessFrames&) {
+        Set(Create(kHolder, "la_9"), "calendar_event", Array({}));
         for (const char* account : {"zoe@q.io", "a>b?@x.org"}) {
             tovarin::rt::SetGlobal("accounts",
                                    Array({Array({B(false), Text("Z"), B(true), Text(account), Text("pw"), B(true)})}));

@@ -77,14 +77,19 @@ TEST(UploadLive, QueuedFilesArriveWholeAndOnceThenTheCalendarIsPublished) {
     Register(server);
     pickertest::LiveArea area(server);
     const std::string events = "{\"sync_time\":[202600000005],\n\"events\":[\"quiz & test = 1+1 100%\"],\n\"n\":1}\n";
-    area.Write(kAccount + "/calendar.events", events);
-    area.Write(kAccount + "/math.course", "{\"sync_time\":[202600000005],\"main\":[\"Math\"]}");
     Texts bodies, replies, traces;
+    std::string stored;
     // Signed in, so that the drain's publication has an account to go under.
     const std::string signedIn = R"({"http": "live", "globals": {"sync_id": "7", "accounts": [[false, "Kim", true, ")" +
                                  kAccount + R"(", ")" + kPassword + R"(", true]]}})";
     Harness_Run(signedIn, [&](const HarnessFrames& frames) {
         pickertest::ReplyRecorder recorder;
+        // The account's data loaded, as after the sign-in; the files to go up
+        // are written after its load, which would rewrite them.
+        tovarin::rt::Call(g_Func_instance_create_layer, {tovarin::rt::Num(0), tovarin::rt::Num(0), Text("la_9"),
+                                                         tovarin::rt::Num(kObjectPersistentEvents)});
+        area.Write(kAccount + "/calendar.events", events);
+        area.Write(kAccount + "/math.course", "{\"sync_time\":[202600000005],\"main\":[\"Math\"]}");
         BuiltinSpy post("http_post_string", true);
         Queue({"calendar.events", "calendar.events", "math.course", "calendar.events"});
         // The controller's next tick drains the queue.
@@ -93,6 +98,9 @@ TEST(UploadLive, QueuedFilesArriveWholeAndOnceThenTheCalendarIsPublished) {
             replies.push_back(recorder.WaitFor(frames, name));
         bodies = SyncBodies(post);
         traces = post.Calls();
+        // Read now: when the run ends the holder saves and sends its own events
+        // over the file written here behind its back.
+        stored = Stored(server, "calendar.events");
     });
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0].substr(0, bodies[0].find("&text=")), "action=upload&url=" + kAddress + "/calendar.events");
@@ -102,7 +110,7 @@ TEST(UploadLive, QueuedFilesArriveWholeAndOnceThenTheCalendarIsPublished) {
         << bodies[0];
     EXPECT_EQ(bodies[1].substr(0, bodies[1].find("&text=")), "action=upload&url=" + kAddress + "/math.course");
     EXPECT_EQ(replies, (Texts{"UPLOADED:calendar.events", "UPLOADED:math.course"}));
-    EXPECT_EQ(Stored(server, "calendar.events"), events);
+    EXPECT_EQ(stored, events);
     int publishes = 0;
     for (const std::string& t : traces) publishes += t.find("/public_calendars.php?,") != std::string::npos;
     EXPECT_EQ(publishes, 1);

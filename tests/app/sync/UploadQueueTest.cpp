@@ -67,6 +67,13 @@ void JustTaken(const std::string& address) {
     tovarin::sync::NoteSignInAccepted(tovarin::rt::FirstInstance(kObjectPersistent), address);
 }
 
+// The signed-in account's data loaded, as after every sign-in: the shared
+// calendar is only published from it.
+void LoadAccount() {
+    tovarin::rt::Call(g_Func_instance_create_layer, {tovarin::rt::Num(0), tovarin::rt::Num(0), Text("la_9"),
+                                                     tovarin::rt::Num(kObjectPersistentEvents)});
+}
+
 // The shared calendar's publications among the requests.
 int Publications() {
     int n = 0;
@@ -130,6 +137,7 @@ TEST(UploadDrain, CalendarDataIsPublishedOnceAndBannedUploadsGoNowhere) {
                 R"({"globals": {"sync_id": "7", "accounts": [[false, "Kim", true, "kim@school.org", "pw", true]], "ban_uploads": )") +
             (c.banned ? "true" : "false") + "}}";
         Harness_Run(fixture, [&](const HarnessFrames&) {
+            LoadAccount();
             Texts entries;
             for (const std::string& name : c.queued) entries.push_back("kim@school.org(pw)/" + name);
             Queue(entries);
