@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
@@ -38,6 +39,7 @@ constexpr int kStuName = 2, kStuUsername = 3, kStuPassword = 4, kStuColour = 5, 
 
 constexpr const char* kLibraryTitle = "Delete from library";
 constexpr const char* kLibraryFailed = "The course could not be removed from the library. Please try again later.";
+constexpr std::string_view kLibraryDeleted = "LIBRARY:DELETED";
 constexpr const char* kStudentTitle = "Delete Student";
 constexpr const char* kStudentFailed = "The student account could not be deleted. Please try again later.";
 
@@ -72,7 +74,7 @@ bool Exists(const ZVRValue& instance) {
     return Number(instance, kNoInstance) != kNoInstance && InstanceExists(instance);
 }
 
-void ShowStatement(CInstance* self, const char* title, const char* text) {
+void ShowStatement(CInstance* self, const char* title, const std::string& text) {
     const ZVRValue window =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, self);
     SetInstanceVariable(window, "title"_held, Text(title));
@@ -152,7 +154,14 @@ void UndoStudentDeletion(CInstance* controller, const ZVRValue& entry) {
 
 bool LibraryRemovalDone(const std::string& reply) {
     // Not in the library any more: removed now, or never there.
-    return reply == "LIBRARY:DELETED" || reply == "LIBRARY:NOTFOUND";
+    return reply == kLibraryDeleted || reply == "LIBRARY:NOTFOUND";
+}
+
+// The service removed it now: the user is told so, in the account's word for a course.
+void ShowLibraryRemovalDone(CInstance* controller, const std::string& reply) {
+    if (reply.compare(0, kLibraryDeleted.size(), kLibraryDeleted) != 0) return;
+    const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, controller));
+    ShowStatement(controller, kLibraryTitle, "The " + word + " has been successfully deleted.");
 }
 
 bool StudentDeletionDone(const std::string& reply, const std::string& username) {
@@ -194,7 +203,10 @@ bool AnswerTrackedReply(CInstance* controller, const ZVRValue& asyncLoad) {
         status == kStatusDone ? TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")}, controller)) : "";
     const std::string kind = TextOf(Element(entry, kEntryKind));
     if (kind == kKindLibrary) {
-        if (status != kStatusDone || !LibraryRemovalDone(reply)) UndoLibraryRemoval(controller, entry);
+        if (status != kStatusDone || !LibraryRemovalDone(reply))
+            UndoLibraryRemoval(controller, entry);
+        else
+            ShowLibraryRemovalDone(controller, reply);
     } else if (kind == kKindStudent) {
         if (status != kStatusDone || !StudentDeletionDone(reply, TextOf(Element(entry, kStuUsername))))
             UndoStudentDeletion(controller, entry);

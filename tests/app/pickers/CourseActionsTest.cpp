@@ -239,20 +239,21 @@ TEST(RemoveFromLibrary, AnotherCoursesEntryLeavesTheOpenCourseInTheLibrary) {
     EXPECT_TRUE(o.inLibrary);
 }
 
-// Done when the course is out of the library ("DELETED", or "NOTFOUND": it
-// was not there); anything else puts back the row, the flag and the button
-// and says so.
+// Done when the course is out of the library ("DELETED", said once, or
+// "NOTFOUND": it was not there, said by nothing); anything else puts back
+// the row, the flag and the button and says so.
 TEST(RemoveFromLibrary, ARefusedOrFailedRemovalIsPutBackAndReported) {
     struct Case {
         const char* name;
         HarnessReply reply;
         bool undone;
+        const char* said;  // the statement's text on success, none when null
     } const cases[] = {
-        {"deleted", {200, 0, "LIBRARY:DELETED"}, false},
-        {"not found", {200, 0, "LIBRARY:NOTFOUND"}, false},
-        {"denied", {200, 0, "LIBRARY:DENIED"}, true},
-        {"busy", {503, 0, "ERROR:BUSY"}, true},
-        {"failed", {0, -1, ""}, true},
+        {"deleted", {200, 0, "LIBRARY:DELETED"}, false, "The course has been successfully deleted."},
+        {"not found", {200, 0, "LIBRARY:NOTFOUND"}, false, nullptr},
+        {"denied", {200, 0, "LIBRARY:DENIED"}, true, nullptr},
+        {"busy", {503, 0, "ERROR:BUSY"}, true, nullptr},
+        {"failed", {0, -1, ""}, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +269,11 @@ TEST(RemoveFromLibrary, ARefusedOrFailedRemovalIsPutBackAndReported) {
             EXPECT_EQ(o.idsAfterReply, (std::vector<std::string>{"a.course", "b.course"}));
             EXPECT_FALSE(o.inLibraryAfterReply);
             EXPECT_TRUE(o.disabledAfterReply);
-            EXPECT_EQ(o.statements, 0);
+            EXPECT_EQ(o.statements, c.said ? 1 : 0);
+            if (c.said) {
+                EXPECT_EQ(o.statementTitle, "Delete from library");
+                EXPECT_EQ(o.statementText, c.said);
+            }
         }
     }
 }

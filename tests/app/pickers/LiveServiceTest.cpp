@@ -42,6 +42,7 @@ TEST(LiveLibrary, APublicationIsAddedThenUpdatedAndItsRemovalStands) {
     std::vector<double> published;
     std::vector<bool> gridDropped;
     double statements = -1;
+    std::string said;
     bool inLibrary = true;
     Harness_Run(kLive, [&](const HarnessFrames& frames) {
         ReplyRecorder replies;
@@ -71,6 +72,10 @@ TEST(LiveLibrary, APublicationIsAddedThenUpdatedAndItsRemovalStands) {
         frames(2);
         ids = LibraryIds(r.viewer);
         statements = Count(kStatement);
+        if (statements > 0) {
+            const ZVRValue s = Call(g_Func_instance_find, {Num(kStatement), Num(0)});
+            said = TextOf(Field(s, "title")) + ": " + TextOf(Field(s, "text"));
+        }
         inLibrary = Truthy(Field(Controller(), "is_in_library"));
     });
     UserDefaults_Reset();
@@ -81,7 +86,9 @@ TEST(LiveLibrary, APublicationIsAddedThenUpdatedAndItsRemovalStands) {
     EXPECT_EQ(lists, (std::vector<std::string>{"LIBRARY:CONTENTS:{\"courses\"", "LIBRARY:CONTENTS:{\"courses\""}));
     EXPECT_EQ(removal, "LIBRARY:DELETED");
     EXPECT_EQ(ids, (std::vector<std::string>{"a.course", "b.course"}));
-    EXPECT_EQ(statements, 0);
+    // The removal is confirmed once.
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(said, "Delete from library: The course has been successfully deleted.");
     EXPECT_FALSE(inLibrary);
     // The service's list no longer offers it.
     const std::string library = server.postFields("/php/library.php?", {{"action", "get_library"}});
