@@ -20,6 +20,7 @@
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/ServerReplies.h"
+#include "app/text/TextChars.h"
 
 using namespace tovarin::rt;
 
@@ -89,7 +90,7 @@ void AnswerInvite(CInstance* controller, const std::string& reply) {
         const std::string entry = TextOf(Element(teachers, 0));
         const size_t open = entry.find('(');
         std::string name = open == std::string::npos ? entry : entry.substr(open + 1);
-        if (!name.empty()) name.pop_back();
+        name.erase(tovarin::text::ByteOfCharacter(name, tovarin::text::CharacterCount(name) - 1));
         Statement(controller, "",
                   name +
                       " has requested to add you as their student. Please go to Preferences in the toolbar to accept "

@@ -115,6 +115,12 @@ TEST(DialogReplies, EachReplyLeavesItsOwnEffects) {
              EXPECT_EQ(o.pending, Texts{"p@q.edu(Dr Ng)"});
              EXPECT_EQ(o.statements, Texts{"Tovarin|Dr Ng" + kOneTeacher});
          }},
+        // The entry's last character goes whole, even when it is not the ")".
+        {"NEWINVITE:t@x(Zo\xC3\xAB", false,
+         [](const Outcome& o) {
+             EXPECT_EQ(o.pending, Texts{"t@x(Zo\xC3\xAB"});
+             EXPECT_EQ(o.statements, Texts{"Tovarin|Zo" + kOneTeacher});
+         }},
         {"NEWINVITE:p@q.edu(Dr Ng),r@q.edu(Mr Ode)", false,
          [](const Outcome& o) {
              EXPECT_EQ(o.pending, (Texts{"p@q.edu(Dr Ng)", "r@q.edu(Mr Ode)"}));
