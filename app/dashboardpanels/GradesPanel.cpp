@@ -64,11 +64,9 @@ std::string Percent(double value) {
     return text;
 }
 
-std::string TrimmedRight(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
-}
+// Trimmed as the runtime's string_trim trims: every kind of white space,
+// the no-break and the ideographic space among them.
+std::string Trimmed(const std::string& text) { return TextOf(Call(g_Func_string_trim, {Text(text)})); }
 
 double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
 
@@ -87,7 +85,7 @@ std::string Label(const std::string& name, double room) {
     std::string label = name, cut = name;
     while (!cut.empty() && Width(label) > room) {
         cut = WithoutLastCharacter(cut);
-        label = TrimmedRight(cut) + "...";
+        label = Trimmed(cut) + "...";
     }
     return label;
 }

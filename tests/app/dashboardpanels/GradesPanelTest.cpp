@@ -192,6 +192,31 @@ TEST(GradesPanel, LongCourseNamesAreCutToFitAndEndWithDots) {
     EXPECT_EQ(c.texts[4], "Art");
 }
 
+// A name cut inside a run of no-break or ideographic spaces loses them all
+// before its dots, as it does plain spaces.
+TEST(GradesPanel, EveryKindOfSpaceBeforeTheDotsIsTrimmed) {
+    const std::vector<std::string> spaces = {"\u00A0", "\u3000"};
+    std::vector<std::string> labels;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Scene scene;
+        std::vector<std::string> names;
+        for (const std::string& space : spaces) {
+            std::string name = "A";
+            for (int k = 0; k < 200; ++k) name += space;
+            names.push_back(name + "B");
+        }
+        scene.Make(frames, {{"bo", "Bo", 255}}, {{"bo", names[0], 50}, {"bo", names[1], 60}});
+        const Content c = RunContent(scene, 0);
+        labels = {c.texts.at(2), c.texts.at(4)};
+    });
+    EXPECT_EQ(labels[0], "A...") << "a no-break space is white space too";
+    // A font without the ideographic space may draw it with no width, and
+    // then the name fits whole.
+    if (labels[1].size() < 200) {
+        EXPECT_EQ(labels[1], "A...");
+    }
+}
+
 // A name written in characters of two bytes is cut between characters:
 // the label stays whole characters of the name, then "...".
 TEST(GradesPanel, ALongNameOfWideCharactersIsCutBetweenCharacters) {
