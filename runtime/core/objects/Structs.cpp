@@ -688,8 +688,10 @@ bool FindConstructor(RValue* arg, RValue* k) {
     }
     const char* name = script->m_pName;
     if (std::strlen(name) > 11) name += 11;  // the "ktl_Script_" prefix
+    // A global of that name is the constructor, whatever it holds: one that
+    // is not a method is refused by the caller, never written over.
     RValue* cell = g_pGlobal->FindValue(name);
-    if (cell && KIND_OF(cell) == KIND_STRUCT) {
+    if (cell && KIND_OF(cell) != KIND_UNSET) {
         *k = *cell;
         return true;
     }
@@ -868,8 +870,9 @@ void ZVKTL_SetStaticObject(ZVObjectBase* self, ZVObjectBase* staticStruct) {
         // catches this error, its next inheritance call must still count as
         // one (the test of a direct call pins this).
         g_ZVCConstructorCalledFromNew = 0;
+        // When the report returns (errors held back), the struct still gets
+        // its static, so that its static variables and methods are there.
         ZVError("calling a constructor directly - constructors should only be called using new\n");
-        return;
     }
     if (self) {
         self->m_pPrototype = staticStruct;

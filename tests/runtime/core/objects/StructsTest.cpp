@@ -20,6 +20,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -238,6 +239,15 @@ TEST(New, ErrorsOfNewAndOfADirectConstructorCall) {
     EXPECT_EQ(ErrorOf([&] { Constructor(reinterpret_cast<CInstance*>(target), nullptr, result, 0, nullptr); }),
               "calling a constructor directly - constructors should only be called using new\n");
     EXPECT_EQ(g_ZVCConstructorCalledFromNew, 0);
+    // With errors held back the report returns, and the struct still gets
+    // its static.
+    ZVObjectBase* held = JS_NewStandardObject();
+    const uint8_t suppressed = g_fSuppressErrors;
+    g_fSuppressErrors = 1;
+    Constructor(reinterpret_cast<CInstance*>(held), nullptr, result, 0, nullptr);
+    g_fSuppressErrors = suppressed;
+    EXPECT_EQ(held->m_pPrototype, g_static);
+    EXPECT_EQ(g_ZVCConstructorCalledFromNew, 0);
     // An inheritance call lets the parent constructor set its static.
     ZVKTL_PrepareInheritanceCall();
     EXPECT_EQ(ErrorOf([&] { Constructor(reinterpret_cast<CInstance*>(target), nullptr, result, 0, nullptr); }), "");
@@ -252,6 +262,24 @@ TEST(New, ErrorsOfNewAndOfADirectConstructorCall) {
     native[0] = Struct(JS_SetupFunction([](RValue&, CInstance*, CInstance*, int, RValue*) {}, 0, true));
     F_JSNew(r, nullptr, nullptr, 1, native);
     EXPECT_EQ(KIND_OF(&r), KIND_STRUCT);
+}
+
+// new on a script's index takes the global named after the script as the
+// constructor: one holding something else is refused and keeps its value.
+TEST(New, AGlobalNamedAfterTheScriptIsTheConstructorWhateverItHolds) {
+    TestScriptTable scripts({{"ktl_Script_Maker", 3, nullptr}});
+    ZVObjectBase global(4, KIND_UNSET);
+    ZVObjectBase* const saved = g_pGlobal;
+    g_pGlobal = &global;
+    global.Add("Maker", 3.0, 7);
+    RValue args[1] = {Real(100000)};
+    RValue r = Kind(KIND_UNDEFINED);
+    EXPECT_EQ(ErrorOf([&] { F_JSNewKTLObject(r, nullptr, nullptr, 1, args); }),
+              "Trying to construct something that isn't a function");
+    ASSERT_NE(global.FindValue("Maker"), nullptr);
+    EXPECT_EQ(KIND_OF(global.FindValue("Maker")), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(global.FindValue("Maker")->val, 3.0);
+    g_pGlobal = saved;
 }
 
 TEST(Statics, ConstructorNameIsSetOnce) {
