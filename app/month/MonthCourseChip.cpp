@@ -31,6 +31,7 @@
 #include "app/month/MonthGrid.h"
 #include "app/ui/Controls.h"
 #include "runtime/builtins/drawing/SurfaceFunctions.h"
+#include "runtime/builtins/values/MathFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
@@ -49,8 +50,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 
-// The language's clamp: the low bound wins below, the high bound above.
-double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// The language's clamp: the high bound wins over the low one when they
+// cross (a panel taller than the grid ends at the grid's bottom).
+double Clamp(double v, double lo, double hi) { return ZVKTL_clamp(v, lo, hi); }
 
 void Replan(CInstance* self) { RunScript(ktl_Script_sc_ai_change, self, {Bool(true), Bool(true)}); }
 

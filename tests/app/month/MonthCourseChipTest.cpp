@@ -172,6 +172,34 @@ TEST(MonthCourseChip, ThePanelStaysInsideTheGrid) {
     EXPECT_NEAR(panelY, my, 1);
 }
 
+// A panel taller than the grid, opened from a chip of a day window slid up
+// above the grid's top: the grid's bottom wins, as the language's clamp has
+// its high bound win when the bounds cross.
+TEST(MonthCourseChip, APanelTallerThanTheGridEndsAtItsBottom) {
+    double panelY = 0, bottom = 0, my = 0, top = 0;
+    bool opened = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene(frames);
+        const ZVRValue month = First(kMonth);
+        Set(First(kCourseDetails), "h", N(Num(month, "h") + 100));
+        const ZVRValue window = OpenWindow(17);
+        apptest::Script(ktl_Script_sc_ob_month_process_drawing);
+        const ZVRValue chip = HiddenChip();
+        const Rect r = ChipRect(chip);
+        top = Num(month, "y");
+        const double slide = r.MidY() - top + 30;  // the chip ends 30 px above the grid
+        Set(window, "y", N(Num(window, "y_start") - slide));
+        my = r.MidY() - slide;
+        SendChips(kClick, r.x0 + 20, my);
+        opened = Number(Get(First(kCourseDetails), "active_event")) == Number(chip);
+        bottom = top + Num(month, "h") - Num(First(kCourseDetails), "h");
+        panelY = Num(First(kCourseDetails), "y");
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_LT(my, top);
+    EXPECT_NEAR(panelY, bottom, 0.01);
+}
+
 TEST(MonthCourseChip, OnlyAStudentWithThePermissionOrHisTeacherDrags) {
     struct Case {
         bool may, teacher, drags;
