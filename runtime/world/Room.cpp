@@ -638,6 +638,7 @@ int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
     r.y = DoubleToInt32Trunc(y);
     r.objectIndex = objectIndex;
     r.id = ++room_maxid;
+    // No code, not entry 0: that entry holds the first stored instance's code.
     r.creationCode = kNoCodeEntry;
     r.scaleX = r.scaleY = 1.0f;
     r.imageSpeed = 1.0f;
