@@ -23,14 +23,15 @@ bool SetValue(int target, int slot, int arrayIndex, RValue* value) {
 }
 
 // The active instances of a `with` over `code`, in collection order; -1 when
-// the code names no object at all.
+// the code names no object at all. The iterator can meet an instance twice
+// (in its object's list and among those changing object this step): met
+// again it moves to the end of the handled list, and is counted once.
 int GatherWithTargets(int code, CInstance* self, CInstance* other) {
     int n = 0;
     for (WithObjIterator it(code, self, other, false); *it; it.Next()) {
         auto* inst = static_cast<CInstance*>(*it);
         if (!inst->IsLive()) continue;
-        HandleInstance(inst);
-        ++n;
+        if (!InstanceHandled(inst)) ++n;
     }
     return n;
 }
