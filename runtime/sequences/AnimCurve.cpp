@@ -74,7 +74,6 @@ T* ObjectOf(CInstance* self, int32_t kind) {
     return obj && obj->m_kind == kind ? static_cast<T*>(obj) : nullptr;
 }
 
-bool HasIndex(ZVRValue** args, int at) { return PropertyIndexArg(args, at) != int64_t(ARRAY_INDEX_NONE); }
 bool IndexedScalar(ZVRValue** args, int at) { return PropertyIndexedScalar(args, at); }
 
 using resultset::SetNumber;
@@ -775,13 +774,12 @@ ZVRValue& AnimCurveChannel_prop_GetPoints(CInstance* self, CInstance*, ZVRValue&
 ZVRValue& AnimCurveChannel_prop_SetPoints(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     auto* c = ObjectOf<CAnimCurveChannel>(self, OBJECT_KIND_ANIMCURVECHANNEL);
     if (!c) return result;
-    const bool whole = !HasIndex(args, 1);
     if (!SetList(c->points, args, OBJECT_KIND_ANIMCURVEPOINT, "points", "a point", c)) return result;
-    if (whole) {
-        // An indexed store leaves the cache: the new point's own stamp rebuilds it.
-        c->ScrubCachedPoints();
-        c->SignalChange();
-    }
+    // Whole or by index, the list changed: a point stored by index may carry a
+    // stamp older than the channel's, which alone would never rebuild the cache,
+    // and whatever samples the curve watches the channel's own stamp.
+    c->ScrubCachedPoints();
+    c->SignalChange();
     return result;
 }
 

@@ -186,6 +186,33 @@ TEST_F(CurveBuiltins, PointsAreStoredAtAnExistingIndexOrTheNextOne) {
     EXPECT_EQ(c->points.size(), 2u);
 }
 
+// A point made before the channel last changed carries an older stamp than
+// the channel; stored by index it still replaces what the curve gives, and
+// the channel's own stamp moves so whatever samples the curve sees it too.
+TEST_F(CurveBuiltins, AnOlderPointStoredByIndexIsSampled) {
+    CCurvePoint* start = Point(0, 0);
+    CCurvePoint* low = Point(1, 10);
+    CCurvePoint* high = Point(1, 20);
+    CAnimCurveChannel* c = Channel(ANIMCURVE_LINEAR, 16, {start, low});
+    c->SignalChange();
+    EXPECT_DOUBLE_EQ(Evaluate(c, 0.5), 5);
+    const int32_t stampBefore = c->changeIndex;
+
+    ZVRValue value{};
+    value.pObj = high;
+    value.kind = KIND_STRUCT;
+    ZVRValue index{};
+    index.v64 = 1;
+    ZVRValue* args[] = {&value, &index};
+    ZVRValue result{};
+    AnimCurveChannel_prop_SetPoints(reinterpret_cast<CInstance*>(c), nullptr, result, 2, args);
+
+    ASSERT_EQ(c->points.size(), 2u);
+    EXPECT_EQ(c->points[1], high);
+    EXPECT_DOUBLE_EQ(Evaluate(c, 0.5), 10);
+    EXPECT_GT(c->changeIndex, stampBefore);
+}
+
 // Whether the object still holds its slot of the object table (a destroyed
 // one has let it go).
 bool Alive(const ZVObjectBase* obj) {
