@@ -60,6 +60,16 @@ int32_t CountOf(const SharedPrototypeProperty (&)[N]) {
 // The smooth generator's scratch pairs: reused, only growing.
 std::vector<float> g_ScratchPoints;
 
+// Samples taken between two control points stop here, however many
+// iterations the channel asks for. At this spacing the straight lines
+// between samples lie closer to a curve of any ordinary shape than a float
+// can tell apart, so no sound curve gains from more; above it a count from a
+// script or a file would only grow the cache until memory ran out, and the
+// Bezier generator's doubled count would overflow.
+constexpr int32_t kMaxSegmentIterations = int32_t(1) << 15;
+
+int32_t SegmentIterations(int32_t iterations) { return std::min(iterations, kMaxSegmentIterations); }
+
 double CatmullRomTime(double t, float x0, float y0, float x1, float y1, double alpha) {
     const float dx = x1 - x0, dy = y1 - y0;
     float d2 = dx * dx + dy * dy;
@@ -334,10 +344,11 @@ void CAnimCurveChannel::ComputeCatmullRom(bool extraSegments, bool clampX, bool 
         const double t1 = CatmullRomTime(t0, P0[0], P0[1], P1[0], P1[1], 0.5);
         const double t2 = CatmullRomTime(t1, P1[0], P1[1], P2[0], P2[1], 0.5);
         const double t3 = CatmullRomTime(t2, P2[0], P2[1], P3[0], P3[1], 0.5);
-        if (iterations <= 0) continue;
-        const double step = (t2 - t1) / iterations;
+        const int32_t samples = SegmentIterations(iterations);
+        if (samples <= 0) continue;
+        const double step = (t2 - t1) / samples;
         float prevX = P1[0];
-        for (int32_t k = 0; k < iterations; ++k) {
+        for (int32_t k = 0; k < samples; ++k) {
             const double t = t1 + k * step;
             float A1[2], A2[2], A3[2], B1[2], B2[2], R[2];
             for (int c = 0; c < 2; ++c) {
@@ -371,7 +382,7 @@ void CAnimCurveChannel::ComputeBezier() {
         return;
     }
     if (iterations >= 1) {
-        const int32_t steps = 2 * iterations;
+        const int32_t steps = 2 * SegmentIterations(iterations);
         const float dt = 1.0f / float(steps);
         for (size_t j = 0; j + 1 < n; ++j) {
             const CCurvePoint& P = *pts[j];

@@ -128,6 +128,29 @@ TEST_F(CurveBuiltins, BezierChannelsFollowTheirHandles) {
     EXPECT_NEAR(Evaluate(arch, 0.25), 1.5, 1e-5);
 }
 
+// An iteration count past any useful sampling, given as a script would, still
+// gives the curve: the count the channel holds is kept, the samples taken
+// between two points stop at a bound.
+TEST_F(CurveBuiltins, AHugeIterationCountStillSamplesTheCurve) {
+    for (const double iterations : {1073741825.0, 2147483647.0}) {
+        SCOPED_TRACE(iterations);
+        CAnimCurveChannel* line = Channel(ANIMCURVE_BEZIER, 4, {Point(0, 0), Point(1, 10)});
+        ZVRValue value{};
+        value.val = iterations;
+        value.kind = KIND_NUMBER;
+        ZVRValue index{};
+        index.v64 = int64_t(ARRAY_INDEX_NONE);
+        ZVRValue* args[] = {&value, &index};
+        ZVRValue result{};
+        AnimCurveChannel_prop_SetIterations(reinterpret_cast<CInstance*>(line), nullptr, result, 2, args);
+        EXPECT_EQ(line->iterations, int32_t(iterations));
+        EXPECT_NEAR(Evaluate(line, 0.3), 3, 1e-4);
+        int32_t n = 0;
+        line->GetCachedPoints(&n);
+        EXPECT_LT(n, 1 << 20);
+    }
+}
+
 TEST_F(CurveBuiltins, ChannelsWithTooFewPointsGiveAValueWithoutReadingPastTheirSamples) {
     EXPECT_DOUBLE_EQ(Evaluate(Channel(ANIMCURVE_LINEAR, 16, {}), 0.5), 0);
     EXPECT_DOUBLE_EQ(Evaluate(Channel(ANIMCURVE_LINEAR, 16, {Point(0.3f, 7)}), 0.9), 7);
