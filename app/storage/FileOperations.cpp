@@ -194,6 +194,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_string_to_file) {
     if (text.empty() || path.empty()) return result;
     const ZVRValue buffer = Call(g_Func_buffer_base64_decode, {Text(text)});
     if (Number(buffer, -1) < 0) return result;
+    // Past its first four characters a text that is not base64 still gets a
+    // buffer, an empty one: it does not decode either, and saved it would
+    // leave the file empty.
+    if (Number(Call(g_Func_buffer_get_size, {buffer}), 0) <= 0) {
+        Call(g_Func_buffer_delete, {buffer});
+        return result;
+    }
     // A file that already holds these bytes is left as it is: every start
     // writes each account's picture again from its text copy, and each
     // write is synced to the disk.

@@ -1,6 +1,7 @@
 // The file index and the file operations over a save area of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -305,6 +306,25 @@ TEST(FileOperations, WholeFilesAsBase64) {
     EXPECT_EQ(empty, "");
     EXPECT_EQ(area.Read("u/copy.png"), std::string("\x89PNG\0\x01", 6));
     EXPECT_FALSE(area.Has("u/none.png"));
+}
+
+// Texts longer than one base64 group whose first character lies outside the
+// alphabet: they decode to no bytes, so nothing may be written from them.
+TEST(FileOperations, ATextThatDecodesToNoBytesLeavesTheFileAsItIs) {
+    for (const char* text : {R"({"sync_time":[1]})", "<html>error</html>", "!!!!!"}) {
+        SCOPED_TRACE(text);
+        SaveArea area;
+        Names index;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            area.Write("u/keep.png", "PICTURE");
+            Script(ktl_Script_sc_string_to_file, {Text(text), Text("u/keep.png")});
+            Script(ktl_Script_sc_string_to_file, {Text(text), Text("u/fresh.png")});
+            index = tovarin::storage::IndexEntries();
+        });
+        EXPECT_EQ(area.Read("u/keep.png"), "PICTURE");
+        EXPECT_FALSE(area.Has("u/fresh.png"));
+        EXPECT_EQ(std::find(index.begin(), index.end(), "u/fresh.png"), index.end());
+    }
 }
 
 std::string StoredPreferences(int64_t stamp) {
