@@ -51,6 +51,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
     if (TextOf(data).empty()) return result;
     const ZVRValue buffer = Call(g_Func_buffer_base64_decode, {data});
     if (Number(buffer, -1) < 0) return result;
+    // Data that is not base64 but longer than four characters gets an empty
+    // buffer: no picture either, so the screen keeps the one it has.
+    if (Number(Call(g_Func_buffer_get_size, {buffer}), 0) <= 0) {
+        Call(g_Func_buffer_delete, {buffer});
+        return result;
+    }
     const ZVRValue asker = Global("file_get_object"_held);
     CInstance* screen = InstanceOf(asker);
     const int object = screen ? int(Number(BuiltinVariable("object_index"_held, screen), -1)) : -1;

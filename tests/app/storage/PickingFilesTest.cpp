@@ -129,6 +129,35 @@ TEST_F(Picking, ACancelChangesNothing) {
     EXPECT_FALSE(area.Has("temp.txt"));
 }
 
+// Data that is not base64 but longer than one group decodes to no bytes: as
+// with a cancel, the screen keeps its picture and may still be finished.
+TEST_F(Picking, DataThatDecodesToNoBytesChangesNothing) {
+    SaveArea area;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue login = Create(kLogin), finish = Create(kButton);
+        SetInstanceVariable(login, "image", N(-1));
+        SetInstanceVariable(login, "finish_id", finish);
+        SetInstanceVariable(finish, "disabled", B(false));
+        const auto load = [](const ZVRValue& screen) {
+            tovarin::rt::SetGlobal("file_get_object", screen);
+            tovarin::rt::RunScript(ktl_Script_kt_on_file_loaded_buffer, tovarin::rt::InstanceOf(screen),
+                                   {Text("<html>error</html>"), Text("picture.png")});
+        };
+        load(login);
+        EXPECT_EQ(Number(InstanceVariable(login, "image")), -1);
+        EXPECT_FALSE(tovarin::rt::Truthy(InstanceVariable(finish, "disabled")));
+        EXPECT_FALSE(tovarin::rt::Truthy(InstanceVariable(login, "save_loading")));
+        // A picture picked before is neither replaced nor deleted.
+        const ZVRValue wizard = Create(kWizard);
+        Pick(wizard);
+        const ZVRValue picked = InstanceVariable(wizard, "sprite");
+        load(wizard);
+        EXPECT_EQ(Number(InstanceVariable(wizard, "sprite")), Number(picked));
+        EXPECT_TRUE(SpriteExists(picked));
+    });
+    EXPECT_FALSE(area.Has("temp.txt"));
+}
+
 TEST_F(Picking, AnotherScreenGetsNoPicture) {
     SaveArea area;
     Harness_Run("{}", [&](const HarnessFrames&) {
