@@ -13,6 +13,7 @@
 #include "app/core/DirectDrawState.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
+#include "runtime/builtins/values/MathFunctions.h"
 
 using namespace tovarin::rt;
 
@@ -30,8 +31,10 @@ double Get(const ZVRValue& instance, const char* name) { return Number(InstanceV
 void Put(const ZVRValue& instance, const char* name, double value) { SetInstanceVariable(instance, name, Num(value)); }
 double G(const char* name) { return Number(Global(name)); }
 
-// The bounds win over the value's own order, as the built-in `clamp` does.
-double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// The language's clamp: the high bound wins over the low one when they
+// cross, so a panel larger than its bounds lies against their far edge (where
+// its opener put it) and stays there from one layout to the next.
+double Clamp(double v, double lo, double hi) { return ZVKTL_clamp(v, lo, hi); }
 
 bool Exists(const ZVRValue& instance) {
     double id = -1;

@@ -201,6 +201,42 @@ TEST(RoomLayout, PanelsFollowTheResizeInsideTheViewAndTheRatioIsConsumed) {
     EXPECT_EQ(scale, 1);
 }
 
+// A panel larger than the view, placed by its opener with the language's
+// clamp (whose high bound wins when the bounds cross), lies flush with the
+// view's bottom or right edge. The layout runs every frame, even with no
+// resize: each run leaves the panel there, never at the view's top or left.
+TEST(RoomLayout, APanelLargerThanTheViewStaysFlushWithItsFarEdge) {
+    const SharedLayoutOnly sharedOnly;
+    struct Case {
+        int object;
+        double x, y, w, h;
+    };
+    // The view is 1000 x 700 at (0, 0); each panel starts where it belongs.
+    const Case cases[] = {
+        {kEventPanel, 400, 700 - 800, 100, 800},
+        {kCoursePanel, 400, 700 - 800, 100, 800},
+        {kEventPanel, 1000 - 1050, 100, 1050, 50},
+        {kCoursePanel, 1000 - 1050, 100, 1050, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "object " << c.object << ", " << c.w << " x " << c.h);
+        std::vector<std::vector<double>> places;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            Scene scene(frames, 6, 1000, false);
+            scene.Layout();  // consumes the window's first resize: no ratio is left
+            const ZVRValue panel = Make(c.object, c.x, c.y, c.w, c.h);
+            SetInstanceVariable(panel, "active_event", Make(kDayEvent, 0, 0, 1, 1));
+            // The panel's own relayout (user event 3) is recorded, not run.
+            apptest::BuiltinSpy user("event_user");
+            for (int frame = 0; frame < 2; ++frame) {
+                scene.Layout();
+                places.push_back({Get(panel, "x"), Get(panel, "y")});
+            }
+        });
+        EXPECT_EQ(places, (std::vector<std::vector<double>>(2, {c.x, c.y})));
+    }
+}
+
 TEST(RoomLayout, TheDashboardPlacesOnlyTheAddStudentButton) {
     const SharedLayoutOnly sharedOnly;
     double student[3] = {}, course[3] = {};
