@@ -234,7 +234,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
         }
     }
     if (Gt(last, courseEnd)) last = courseEnd;
-    const double span = std::round(last - base);
+    // The window holds the days base + k with k up to the span: a course
+    // ending part way through a day ends it on the last day that begins
+    // before that end, never on the next.
+    const double span = std::floor(last - base + kEpsilon);
     if (std::isnan(span) || span < 0) return result;
 
     std::vector<Item> gathered;
@@ -250,7 +253,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
             take = noDueDate && Unfinished(tovarin::scheduler::ElementIn(row, 5));
             if (take && Lt(planned, today)) reports.Add(i);
         } else {
-            if (Gt(planned, base + span)) break;
+            if (Gt(planned, last)) break;
             take = noDueDate;
         }
         if (!take) continue;

@@ -34,6 +34,7 @@ struct Case {
     std::string type = "automatic";
     std::vector<double> free = {540, 630};  // 90 minutes a day
     double start = kToday - 5;
+    double end = kToday + 10;
 };
 
 Outcome CatchUp(const Case& c) {
@@ -45,7 +46,7 @@ Outcome CatchUp(const Case& c) {
         SetVar(course, "days_to_get_back_on_track", N(c.catchUpDays));
         SetVar(course, "schedule_type", Text(c.type));
         SetVar(course, "course_start", N(c.start));
-        SetVar(course, "course_end", N(kToday + 10));
+        SetVar(course, "course_end", N(c.end));
         // The distribution's plan: each row's planned day, whole on that day.
         std::vector<std::vector<Piece>> pieces;
         for (const Row& r : c.rows) pieces.push_back({{r.planned, 1, r.estimate}});
@@ -154,6 +155,21 @@ TEST(BackOnTrack, ACourseStartingLaterCatchesUpFromItsStart) {
     EXPECT_EQ(o.planned, (Numbers_{kToday + 4, kToday + 4}));
     EXPECT_EQ(o.days[0], (Numbers_{kToday + 3, kToday + 4}));
     EXPECT_TRUE(o.reported.empty());
+}
+
+// A course ending part way through a day: the window never counts its days,
+// so it ends at the course's end, and no whole day lies between them. Work
+// planned on the day after is neither gathered nor given that day's time.
+TEST(BackOnTrack, AWindowEndingPartWayThroughADayTakesNoDayAfterIt) {
+    Case c{"fractional end", 9, {Item(kToday - 1, {false}, -1, 60), Item(kToday + 3, {false}, -1, 60)}};
+    c.end = kToday + 2.5;
+    const Outcome o = CatchUp(c);
+    EXPECT_EQ(o.planned, (Numbers_{kToday + 2, kToday + 3}));
+    EXPECT_EQ(o.days[0], (Numbers_{kToday, kToday + 1, kToday + 2}));
+    // The hour's worth of work spread evenly over the three days' free time.
+    ASSERT_EQ(o.minutes[0].size(), 3u);
+    for (double minutes : o.minutes[0]) EXPECT_NEAR(minutes, 20, 1e-9);
+    EXPECT_EQ(o.reported, (std::vector<Numbers_>{{1, 0}}));
 }
 
 // Whether a row behind is unfinished is read from its progress text at
