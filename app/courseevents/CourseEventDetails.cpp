@@ -12,6 +12,7 @@
 // to a month view already there.
 #include "app/courseevents/CourseEventDetails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -86,7 +87,7 @@ CInstance* Chip(CInstance* panel) {
 ZVRValue ChipCourse(CInstance* chip) { return FieldOf(chip, "course"_held); }
 int ChipItem(CInstance* chip) { return int(NumberField(chip, "course_item"_held, -1)); }
 
-double Clamp(double v, double low, double high) { return v < low ? low : (v > high ? high : v); }
+double Clamp(double v, double low, double high) { return std::min(high, std::max(low, v)); }
 
 double EncodeTime(double hour, double minute, bool pm) { return std::fmod(hour, 12) * 60 + minute + (pm ? 720 : 0); }
 void DecodeTime(double minutes, double* hour, double* minute, bool* pm) {

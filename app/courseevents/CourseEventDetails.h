@@ -26,7 +26,8 @@ struct ChipBox {
 };
 bool ChipBoxOf(CInstance* chip, ChipBox* box);
 
-// Keeps v between low and high: below `low` gives `low`, above `high` gives `high`.
+// Keeps v between low and high as the language's clamp does: min(high, max(low, v)),
+// so when the bounds cross the upper one wins.
 double Clamp(double v, double low, double high);
 
 // Minutes after midnight from a 12-hour picker, and back.

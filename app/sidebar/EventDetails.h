@@ -68,8 +68,8 @@ void ClosePanel(CInstance* panel, bool byUser);
 // Runs one of the panel's user events on it.
 void RunUserEvent(CInstance* panel, int event);
 
-// GameMaker-style clamp: below the low bound gives it, above the high bound
-// gives that; the low bound is tested first.
+// Keeps value between low and high as the language's clamp does:
+// min(high, max(low, value)), so when the bounds cross the upper one wins.
 double Clamp(double value, double low, double high);
 double TextWidth(const std::string& text);
 

@@ -1,5 +1,6 @@
 // The event details panel's shared rules: permissions, bounds, picker
 // minutes, the re-plan rule and the small reads every event of it makes.
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/AppIndices.h"
@@ -101,11 +102,7 @@ void RunUserEvent(CInstance* panel, int event) {
     if (panel) Call(g_Func_event_user, {Num(event)}, panel);
 }
 
-double Clamp(double value, double low, double high) {
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
+double Clamp(double value, double low, double high) { return std::min(high, std::max(low, value)); }
 
 double TextWidth(const std::string& text) {
     SetDrawFont(Global("font_main"_held));

@@ -122,9 +122,12 @@ TEST(PanelGeometry, AlarmZeroPutsThePanelUnderTheChipWithinTheMonthView) {
         const char* name;
         double fromBottom;  // the panel's y before the alarm, from the chip's bottom
         bool clamped;
+        bool tallerThanTheView = false;
     } cases[] = {{"clicked above the chip's bottom", -15, false},
                  {"clicked lower", 25, false},
-                 {"the month view's bottom edge in the way", 0, true}};
+                 {"the month view's bottom edge in the way", 0, true},
+                 // The bounds cross: the bottom edge wins, as the language's clamp has it.
+                 {"a panel taller than the month view", 0, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         double y = 0, want = 0;
@@ -132,10 +135,17 @@ TEST(PanelGeometry, AlarmZeroPutsThePanelUnderTheChipWithinTheMonthView) {
             OpenItem(frames);
             const ZVRValue panel = Panel(), month = First(kMonthView);
             const Box b = ChipBox(ChipOfRow(0));
-            const double bottomEdge = Num(month, "y") + Num(month, "h");
+            double bottomEdge = Num(month, "y") + Num(month, "h");
             // A panel too tall to fit under the chip (the relayout after
             // the placement measures it again).
-            const double tall = bottomEdge - b.bottom + 40;
+            double tall = bottomEdge - b.bottom + 40;
+            if (c.tallerThanTheView) {
+                // The month view made shorter than the panel, whose relayout
+                // measures its own height again.
+                tall = Num(panel, "h");
+                Set(month, "h", N(tall - 120));
+                bottomEdge = Num(month, "y") + Num(month, "h");
+            }
             if (c.clamped) Set(panel, "h", N(tall));
             Set(panel, "y", N(b.bottom + c.fromBottom));
             tovarin::rt::ForEachWith(

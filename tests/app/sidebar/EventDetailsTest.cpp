@@ -434,6 +434,32 @@ TEST(EventDetails, APressOnTheBorderKeepsThePanelOpenAndOneOutsideClosesIt) {
     }
 }
 
+// A panel taller than the days view, placed one step after opening: the
+// bounds cross and the view's bottom edge wins, as the language's clamp has
+// it, wherever the pointer was.
+TEST(EventDetails, APanelTallerThanTheViewLiesOnItsBottomEdge) {
+    for (const double pointerY : {150.0, 300.0, 600.0}) {
+        SCOPED_TRACE(pointerY);
+        double y = 0, want = 1;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            EnterRoom(frames, kRoomDays);
+            EventSpec spec;
+            spec.calendar = Neutral();
+            Open(frames, MakeEvent(spec), 400, pointerY);
+            // The view made 100 pixels shorter than the panel.
+            const ZVRValue top = First(kObjectDaysTop), bottom = First(kObjectDaysBottom), panel = Panel();
+            const double h = Num(panel, "h");
+            Set(bottom, "h", N(Num(top, "y") + h - 100 - Num(bottom, "y")));
+            const double viewBottom = Num(bottom, "y") + Num(bottom, "h");
+            tovarin::rt::ForEachWith(
+                panel, [](CInstance* p) { tovarin::rt::RunScript(ktl_Object_ob_calendar_event_details_Alarm_0, p); });
+            y = Num(panel, "y");
+            want = viewBottom - Num(panel, "h");
+        });
+        EXPECT_NEAR(y, want, 0.01);
+    }
+}
+
 // The boxes rebuilt under the open panel (as a sidebar visibility change
 // does): the panel closes and saves without reading the gone box.
 TEST(EventDetails, ABoxRebuiltUnderTheOpenPanelClosesIt) {
