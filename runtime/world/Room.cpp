@@ -131,6 +131,15 @@ void CRoom::FreeRecord() {
     m_pRoomRecord = nullptr;
 }
 
+std::vector<void*> CRoom::ReleaseTables() {
+    std::vector<void*> made;
+    if (m_storageAllocated && m_pStorage && !MemoryInWad(m_pStorage)) made.push_back(m_pStorage);
+    if (m_ownsStorage && m_pRoomRecord && !MemoryInWad(m_pRoomRecord)) made.push_back(m_pRoomRecord);
+    m_storageAllocated = false;
+    m_ownsStorage = false;
+    return made;
+}
+
 CRoom::~CRoom() {
     ++g_InstanceWorldVersion;
     CRoom* previous = Run_Room;

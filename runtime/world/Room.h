@@ -122,6 +122,13 @@ public:
 
     // The record the room was loaded from (or its private record).
     const uint8_t* RecordData() const { return m_pRoomRecord; }
+    // A copy made without its own storage points at this room's record and
+    // stored-instance table. Gives up the blocks this room made (to be freed
+    // with MemoryManager::Free once nothing points at them); the room then
+    // frees neither.
+    std::vector<void*> ReleaseTables();
+    // True when the room points at the block as its record or its stored-instance table.
+    bool Uses(const void* block) const { return block && (block == m_pRoomRecord || block == m_pStorage); }
 
     char* m_pCaption = nullptr;
     int32_t m_speed = 30;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
@@ -40,6 +41,11 @@ namespace {
 std::vector<CRoom*> g_rooms;
 std::vector<char*> g_roomNames;
 std::vector<int32_t> g_roomOrder;
+// The records and stored-instance tables of replaced rooms. A room assigned
+// from another, and every running copy of a room, points at its source's
+// blocks instead of owning copies, so a block outlives the room that made it
+// until no room and no running copy points at it any more.
+std::vector<void*> g_retiredTables;
 
 void FreeNames() {
     for (char*& n : g_roomNames) ZVStrFree(n);
@@ -56,6 +62,25 @@ void FreeRooms() {
     g_rooms.clear();
 }
 
+bool TableInUse(const void* block) {
+    if (Run_Room && Run_Room->Uses(block)) return true;
+    for (const CRoom* r : g_rooms)
+        if (r && r->Uses(block)) return true;
+    for (const CRoom* r : Run_Room_List)
+        if (r && r->Uses(block)) return true;
+    return false;
+}
+
+// Frees the retired blocks nothing points at (every one with `all`, once the
+// rooms are gone).
+void FreeRetiredTables(bool all) {
+    std::erase_if(g_retiredTables, [all](void* block) {
+        if (!all && TableInUse(block)) return false;
+        MemoryManager::Free(block);
+        return true;
+    });
+}
+
 char* NewRoomName(int index) {
     char name[32];
     std::snprintf(name, sizeof name, "__newroom%d", index);
@@ -66,6 +91,7 @@ char* NewRoomName(int index) {
 
 void Room_Init() {
     FreeRooms();
+    FreeRetiredTables(true);
     FreeNames();
     g_roomOrder.clear();
     g_DisplayScaleX = g_DisplayScaleY = 1.0f;
@@ -252,8 +278,12 @@ bool Room_Assign(int destination, int source) {
     ZVStrFree(room->m_pName);
     room->m_pName = old->m_pName ? ZVStrDup(old->m_pName) : nullptr;
     g_rooms[size_t(destination)] = room;
-    // The replaced room is freed unless it is running (the room change frees that one).
+    // The replaced room is freed unless it is running (the room change frees
+    // that one), but the blocks it made stay while a copy still uses them:
+    // the new room itself when it was assigned from the room it replaces.
+    for (void* block : old->ReleaseTables()) g_retiredTables.push_back(block);
     if (old != Run_Room) delete old;
+    FreeRetiredTables(false);
     return true;
 }
 
@@ -270,6 +300,7 @@ void Room_Free() {
     }
     Run_Room_List.clear();
     FreeRooms();
+    FreeRetiredTables(true);
     g_roomOrder.clear();
     FreeNames();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,105 @@ TEST_F(EventsTest, AnInstanceAddedToAStoredRoomHasNoCreationCode) {
     ASSERT_EQ(Current_Room, 1);
     EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), std::vector<int>{added});
     for (const EventRun& r : g_eventRuns) EXPECT_NE(r.code, "creationcode") << "run by " << r.self;
+}
+
+// A room assigned from another points at its source's stored instances
+// instead of owning a copy: replacing the source (or the room itself, or an
+// added room it came from) must leave it the instances it was given.
+const char* kAssignRooms = R"(, "objects": [{"name": "ob_a", "events": [{"type": 0, "number": 0,
+                                                     "code": "ktl_Object_ev_Record_0"}]}],
+    "rooms": [{"name": "rm_start", "instances": [{"object": "ob_a"}]},
+              {"name": "rm_a"},
+              {"name": "rm_b", "instances": [{"object": "ob_a"}, {"object": "ob_a"}]},
+              {"name": "rm_c", "instances": [{"object": "ob_a"}]}]})";
+constexpr int kStartRoom = 0, kRoomA = 1, kRoomB = 2, kRoomC = 3;
+const std::vector<int> kStartIds{100001}, kRoomBIds{100002, 100003};
+
+void Assign(int destination, int source) { Call("room_assign", {Num(destination), Num(source)}); }
+
+// Takes back, while it lives, the small blocks freed so far and overwrites
+// them (a table of a few stored instances, a room's private record), so that
+// a room reading a block freed too early reads other data.
+class FreedBlocksReused {
+public:
+    FreedBlocksReused() {
+        for (size_t size = kSmallest; size <= kLargest; size += kStep)
+            for (int copy = 0; copy < kCopies; ++copy) {
+                m_blocks.push_back(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+                std::memset(m_blocks.back(), kFill, size);
+            }
+    }
+    ~FreedBlocksReused() {
+        for (void* block : m_blocks) MemoryManager::Free(block);
+    }
+    FreedBlocksReused(const FreedBlocksReused&) = delete;
+    FreedBlocksReused& operator=(const FreedBlocksReused&) = delete;
+
+private:
+    static constexpr size_t kSmallest = 16, kLargest = 128, kStep = 8;
+    static constexpr int kCopies = 8;
+    static constexpr int kFill = 0x5A;
+    std::vector<void*> m_blocks;
+};
+
+struct AssignCase {
+    const char* name;
+    int entered;
+    // Assigns the rooms and gives the ids whose Create runs when `entered` starts.
+    std::vector<int> (*assign)();
+};
+
+const AssignCase kAssignCases[] = {
+    {"SourceReplacedInTurn", kRoomA,
+     [] {
+         Assign(kRoomA, kRoomB);
+         Assign(kRoomB, kRoomC);
+         return kRoomBIds;
+     }},
+    {"AssignedFromItself", kRoomB,
+     [] {
+         Assign(kRoomB, kRoomB);
+         return kRoomBIds;
+     }},
+    {"AddedSourceReplaced", kRoomA,
+     [] {
+         const int added = namedcall::IndexOf(Call("room_add", {}));
+         const int id = namedcall::IndexOf(Call("room_instance_add", {Num(added), Num(10), Num(20), Num(0)}));
+         Assign(kRoomA, added);
+         Assign(added, kRoomC);
+         return std::vector<int>{id};
+     }},
+};
+
+class AssignedRooms : public EventsTest, public ::testing::WithParamInterface<AssignCase> {};
+
+TEST_P(AssignedRooms, KeepTheStoredInstancesOfTheirSource) {
+    StartGameFrom(std::string("{") + kEventsCode + kAssignRooms);
+    const std::vector<int> expected = GetParam().assign();
+    g_eventRuns.clear();
+    {
+        const FreedBlocksReused reused;
+        New_Room = GetParam().entered;
+        Frame();
+    }
+    ASSERT_EQ(Current_Room, GetParam().entered);
+    EXPECT_EQ(SelvesOf(EVENT_CREATE, 0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignedRooms, ::testing::ValuesIn(kAssignCases),
+                         [](const ::testing::TestParamInfo<AssignCase>& info) { return std::string(info.param.name); });
+
+// The running room is a copy of its template that points at the template's
+// stored instances: replacing the template leaves the copy's intact.
+TEST_F(EventsTest, TheRunningRoomKeepsItsStoredInstancesWhenItsTemplateIsReplaced) {
+    StartGameFrom(std::string("{") + kEventsCode + kAssignRooms);
+    ASSERT_EQ(Current_Room, kStartRoom);
+    Assign(kStartRoom, kRoomC);
+    const FreedBlocksReused reused;
+    ASSERT_NE(Run_Room, nullptr);
+    ASSERT_NE(Run_Room->m_pStorage, nullptr);
+    ASSERT_EQ(Run_Room->m_pStorage->count, int64_t(kStartIds.size()));
+    EXPECT_EQ(Run_Room->m_pStorage->records[0]->id, kStartIds[0]);
 }
 
 }  // namespace
