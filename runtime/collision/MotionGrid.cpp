@@ -517,11 +517,15 @@ bool Motion_Potential_Step(CInstance* inst, float gx, float gy, float step, int 
 
 bool Motion_Potential_Path(CInstance* inst, CPath* path, float gx, float gy, float step, float factor, int filter,
                            bool checkAll) {
-    if (!inst || !path || step <= 0 || factor < 1) return false;
-    SavedPlace saved(inst);
-    StartPath(path);
+    // Only the bound of factor times the straight distance ends a search whose
+    // mover keeps moving without reaching the goal; a factor or a distance that
+    // is not a finite number cannot bound it, so such a search fails at once.
+    if (!inst || !path || step <= 0 || !(factor >= 1) || !std::isfinite(factor)) return false;
     const float sx = inst->i_x, sy = inst->i_y;
     const float straight = std::sqrt((gx - sx) * (gx - sx) + (gy - sy) * (gy - sy));
+    if (!std::isfinite(straight)) return false;
+    SavedPlace saved(inst);
+    StartPath(path);
     path->AddPoint(sx, sy, 100.0f);
     float previous = 0;
     int idle = 0;

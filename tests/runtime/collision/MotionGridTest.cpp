@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +282,36 @@ TEST_F(MotionGridTest, PotentialPlannerGoesAroundAndGivesUpInADeadEnd) {
     EXPECT_FALSE(Motion_Potential_Path(m, P(), 80, 0, 4, 4, -3, false));
     EXPECT_EQ(m->i_x, 0.0f);
     EXPECT_FALSE(Motion_Potential_Path(m, P(), 80, 0, 4, 0.5f, -3, false));  // factor below 1
+}
+
+// A goal shut inside a ring of blocks is never reached, and the mover keeps
+// circling the ring: only the bound of factor times the straight distance
+// ends the search. A factor or goal that cannot bound it must fail at once.
+TEST_F(MotionGridTest, PotentialPathRefusesNonFiniteFactorAndGoal) {
+    CInstance* m = Command_Create(0, 0, 0);
+    for (int i = 0; i < 5; ++i) {
+        Command_Create(1, 168 + 16 * i, -32);
+        Command_Create(1, 168 + 16 * i, 32);
+        Command_Create(1, 168, -32 + 16 * i);
+        Command_Create(1, 232, -32 + 16 * i);
+    }
+    Motion_Potential_Settings(60, 10, 2, true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float gx, factor;
+    };
+    const Case cases[] = {
+        {"factor 4 (bounded)", 200, 4}, {"factor NaN", 200, nan}, {"factor +inf", 200, inf},
+        {"goal x +inf", inf, 4},        {"goal x NaN", nan, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Motion_Potential_Path(m, P(), c.gx, 0, 4, c.factor, -3, false)) << c.what;
+        EXPECT_EQ(m->i_x, 0.0f) << c.what;
+        EXPECT_EQ(m->i_y, 0.0f) << c.what;
+    }
+    Motion_Potential_Settings(30, 10, 3, true);
 }
 
 // Settings below 1 are stored as 1: a rotation step of 0 would never end the
