@@ -450,7 +450,8 @@ bool Motion_Linear_Step(CInstance* inst, float gx, float gy, float step, int fil
 }
 
 bool Motion_Linear_Path(CInstance* inst, CPath* path, float gx, float gy, float step, int filter, bool checkAll) {
-    if (!inst || !path || step <= 0) return false;
+    // A step that is not a number fails as one of 0 or below does.
+    if (!inst || !path || !(step > 0)) return false;
     SavedPlace saved(inst);
     StartPath(path);
     for (;;) {
@@ -520,7 +521,8 @@ bool Motion_Potential_Path(CInstance* inst, CPath* path, float gx, float gy, flo
     // Only the bound of factor times the straight distance ends a search whose
     // mover keeps moving without reaching the goal; a factor or a distance that
     // is not a finite number cannot bound it, so such a search fails at once.
-    if (!inst || !path || step <= 0 || !(factor >= 1) || !std::isfinite(factor)) return false;
+    // A step that is not a number fails as one of 0 or below does.
+    if (!inst || !path || !(step > 0) || !(factor >= 1) || !std::isfinite(factor)) return false;
     const float sx = inst->i_x, sy = inst->i_y;
     const float straight = std::sqrt((gx - sx) * (gx - sx) + (gy - sy) * (gy - sy));
     if (!std::isfinite(straight)) return false;

@@ -314,6 +314,21 @@ TEST_F(MotionGridTest, PotentialPathRefusesNonFiniteFactorAndGoal) {
     Motion_Potential_Settings(30, 10, 3, true);
 }
 
+// A step that is not a number is no step above 0: both planners fail quietly
+// rather than move the mover to no place.
+TEST_F(MotionGridTest, PathPlannersFailOnANanStep) {
+    CInstance* m = Command_Create(0, 0, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    bool found = true;
+    EXPECT_EQ(ErrorOf([&] { found = Motion_Linear_Path(m, P(), 60, 0, nan, -3, false); }), "");
+    EXPECT_FALSE(found);
+    found = true;
+    EXPECT_EQ(ErrorOf([&] { found = Motion_Potential_Path(m, P(), 60, 0, nan, 4, -3, false); }), "");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(m->i_x, 0.0f);
+    EXPECT_EQ(m->i_y, 0.0f);
+}
+
 // Settings below 1 are stored as 1: a rotation step of 0 would never end the
 // search for a free direction.
 TEST_F(MotionGridTest, PotentialSettingsBelowOneAreOne) {
