@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
@@ -79,32 +80,43 @@ struct Shape {
 
 uint32_t RefKindOf(const RValue& v) { return uint32_t(uint64_t(v.v64) >> 32); }
 
-// Raises the built-in's error for a reference that no collision test takes;
-// tilemap references are refused plainly where the shape (or the list form)
-// has no tilemap test.
-void CheckTarget(const RValue& v, const char* what, bool tilemapTested) {
-    if (KIND_OF(&v) != KIND_REF) return;
+// Raises the built-in's error for a reference that no collision test takes
+// and answers false; tilemap references are refused plainly where the shape
+// (or the list form) has no tilemap test. With errors suppressed the raise
+// returns, and the caller must end the built-in: read as an object index, the
+// reference would find an unrelated instance.
+bool CheckTarget(const RValue& v, const char* what, bool tilemapTested) {
+    if (KIND_OF(&v) != KIND_REF) return true;
     const uint32_t kind = RefKindOf(v);
-    if (kind == kRefTilemap && !tilemapTested) ZVError("%s: tilemap targets are not supported", what);
-    if (kind != kRefInstance && kind != kRefObject && kind != kRefTilemap)
+    if (kind == kRefTilemap && !tilemapTested) {
+        ZVError("%s: tilemap targets are not supported", what);
+        return false;
+    }
+    if (kind != kRefInstance && kind != kRefObject && kind != kRefTilemap) {
         ZVError("%s being called with handle that isn't a tilemap, instance or object %d\n", what, int(kind));
+        return false;
+    }
+    return true;
 }
 
 int TargetInt(RValue& v) { return KIND_OF(&v) == KIND_REF ? v.v32 : ZVGetInt32(&v, 0); }
 
-// Every target of the argument in order (an array element by element); stops
-// at the first hit unless `list` collects.
 // Every target of the argument in order (an array element by element). With
 // `refs` every hit is appended to it (instance and tilemap references in
 // order); without, the first hit ends the visit and is the answer (-1 none).
-int64_t RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, bool notMe, std::vector<int64_t>* refs,
-                 const char* what) {
+// No answer when a target is refused: the built-in ends there.
+std::optional<int64_t> RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, bool notMe,
+                                std::vector<int64_t>* refs, const char* what) {
     // Not me only excludes a caller that is an instance.
     if (!self || self->m_kind != OBJECT_KIND_INSTANCE) notMe = false;
     const int domain = GetCollisionDomainForContext(self);
     CollisionResultList found;
+    bool refused = false;
     auto one = [&](RValue& v) -> int64_t {
-        CheckTarget(v, what, s.tilemap != nullptr);
+        if (!CheckTarget(v, what, s.tilemap != nullptr)) {
+            refused = true;
+            return -1;
+        }
         if (KIND_OF(&v) == KIND_REF && RefKindOf(v) == kRefTilemap) {
             if (!s.tilemap(s.c, v.v64, precise)) return -1;
             if (refs) refs->push_back(v.v64);
@@ -119,10 +131,15 @@ int64_t RunQuery(CInstance* self, const Shape& s, RValue& target, bool precise, 
         CInstance* hit = s.query(self, s.c, domain, TargetInt(v), precise, notMe, nullptr);
         return hit ? InstanceRef(hit->i_id) : -1;
     };
-    if (KIND_OF(&target) != KIND_ARRAY) return one(target);
+    if (KIND_OF(&target) != KIND_ARRAY) {
+        const int64_t hit = one(target);
+        if (refused) return std::nullopt;
+        return hit;
+    }
     RefDynamicArrayOfRValue* array = target.pRefArray;
     for (int i = 0; array && i < array->m_length; ++i) {
         const int64_t hit = one(array->m_items[i]);
+        if (refused) return std::nullopt;
         if (hit != -1 && !refs) return hit;
     }
     return -1;
@@ -132,11 +149,11 @@ void Single(RValue& result, CInstance* self, const Shape& s, RValue* args, int t
     SetInstanceRefResult(result, -4);
     const bool precise = ZVGetBool(args, t + 1);
     const bool notMe = ZVGetBool(args, t + 2);
-    const int64_t hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what);
-    if (hit != -1) {
+    const std::optional<int64_t> hit = RunQuery(self, s, args[t], precise, notMe, nullptr, what);
+    if (hit && *hit != -1) {
         FREE_RValue(&result);
         result.kind = KIND_REF;
-        result.v64 = hit;
+        result.v64 = *hit;
     }
 }
 
@@ -148,7 +165,7 @@ void Listed(RValue& result, CInstance* self, const Shape& s, RValue* args, int t
     const bool ordered = ZVGetBool(args, t + 4);
     SetInstanceRefResult(result, -4);
     std::vector<int64_t> hits;
-    RunQuery(self, s, args[t], precise, notMe, &hits, what);
+    if (!RunQuery(self, s, args[t], precise, notMe, &hits, what)) return;
     AppendCollisionResults(hits, list, s.px, s.py, ordered);
     FREE_RValue(&result);
     result.kind = KIND_NUMBER;

@@ -17,6 +17,7 @@
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 #include "tests/support/builtins/WorldBuiltin.h"
 #include "tests/support/core/MadeValues.h"
 
@@ -148,6 +149,39 @@ TEST_F(CollisionBuiltins, ArrayTargetsAndBadReferences) {
                        {Real(0), Real(0), Real(-3), Bool(true), Bool(false), Real(list + 50), Bool(false)});
               }),
               "Data structure with index does not exist.");
+}
+
+// With errors suppressed (the debugger's evaluation) the raise for a target no
+// collision test takes returns, and must still end the built-in: a sprite
+// reference read as object 0 would find a0, and an array must not go on to its
+// next element nor hand earlier hits to the list.
+TEST_F(CollisionBuiltins, ARefusedTargetEndsTheQueryWhileErrorsAreSuppressed) {
+    const RValue sprite = Ref(0x1000001, 0);
+    struct Case {
+        const char* what;
+        RValue target;
+    };
+    const std::vector<Case> cases = {
+        {"a sprite reference", sprite},
+        // Read as object B it misses; object A after it would find a0.
+        {"a sprite reference, then object A", builtincall::Array({Ref(0x1000001, 1), Real(0)})},
+    };
+    for (const Case& c : cases) {
+        bool raised = false;
+        RValue r = builtincall::CallSuppressed(Builtin("collision_point"),
+                                               {Real(2), Real(2), c.target, Bool(true), Bool(false)}, &raised);
+        EXPECT_TRUE(raised) << c.what;
+        EXPECT_EQ(RefId(r), -4) << c.what;
+        FREE_RValue(&r);
+    }
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(
+        Builtin("collision_point_list"),
+        {Real(2), Real(2), builtincall::Array({Real(0), sprite}), Bool(true), Bool(false), Real(list), Bool(false)},
+        &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(ListIds().empty());
+    FREE_RValue(&r);
 }
 
 TEST_F(CollisionBuiltins, InstanceListFormsSortFromThePoint) {
