@@ -515,8 +515,10 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
 
 bool CInstance::Collision_Instance(CInstance* other, bool refresh) {
     if (!other || other == this || Gone(this) || Gone(other)) return false;
-    if (UseSkeletonCollision()) return Collision_Skeleton(other, true);
-    if (other->UseSkeletonCollision()) return other->Collision_Skeleton(this, true);
+    // A skeleton-kind mask whose skeleton could not be made meets by its box,
+    // as it does in the point, rectangle, ellipse and line tests.
+    if (UseSkeletonCollision() && GetCollisionSkeleton()) return Collision_Skeleton(other, true);
+    if (other->UseSkeletonCollision() && other->GetCollisionSkeleton()) return other->Collision_Skeleton(this, true);
     if (refresh) {
         if (other->m_InstFlags & INSTANCE_BBOX_DIRTY) other->Compute_BoundingBox(true);
         if (m_InstFlags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(true);

@@ -202,4 +202,22 @@ TEST_F(Skeletons, TwoSkeletonsMeetAsTheirSkeletonsSay) {
     EXPECT_FALSE(a->Collision_Instance(far, true));  // the boxes are apart
 }
 
+TEST_F(Skeletons, ASkeletonMaskWithoutASkeletonMeetsByItsBox) {
+    // The skeletal sprite's data could not be made into a skeleton.
+    g_SpriteCollision.newSkeleton = [](int) -> CSkeletonInstance* { return nullptr; };
+    CInstance* masked = Make(100, 100, plain);
+    masked->Set_MaskIndex(skeletal);
+    ASSERT_TRUE(masked->UseSkeletonCollision());
+    ASSERT_EQ(masked->GetCollisionSkeleton(), nullptr);
+    struct Case {
+        float x, y;
+        bool meets;
+    };
+    for (const Case c : {Case{104, 95, true}, Case{120, 95, false}, Case{100, 130, false}}) {
+        CInstance* other = Make(c.x, c.y, plain);
+        EXPECT_EQ(masked->Collision_Instance(other, true), c.meets) << c.x << ", " << c.y;
+        EXPECT_EQ(other->Collision_Instance(masked, true), c.meets) << c.x << ", " << c.y;
+    }
+}
+
 }  // namespace
