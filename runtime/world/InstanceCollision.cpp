@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
@@ -261,6 +262,7 @@ float CInstance::CollisionImageIndex(bool consume) {
 // ---- the bounding box -------------------------------------------------------------
 
 void CInstance::Compute_BoundingBox(bool updateTree) {
+    const ProfileScope timed(kProfileEngine, ePRF_ComputeBoundingBox);
     const SBBox old = i_bbox;
     const int sprite = CollisionSpriteIndex();
     SSpriteShape s;

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -70,6 +73,49 @@ TEST_F(Boxes, WithoutASpriteTheBoxIsThePositionAndStaysOutOfTheTree) {
     EXPECT_EQ(inst->i_bbox.left, 5.0f);
     EXPECT_EQ(inst->i_bbox.bottom, 6.0f);
     EXPECT_FALSE(inst->m_InstFlags & INSTANCE_IN_TREE);
+}
+
+// Records the timings opened while it lives, then puts the profiler back.
+class ProfileRecorder {
+public:
+    explicit ProfileRecorder(bool profiling) : m_saved(g_ProfileHooks), m_wasProfiling(g_bProfile) {
+        s_pushes.clear();
+        s_pops = 0;
+        ProfileHooks hooks;
+        hooks.push = [](int kind, int id) {
+            s_pushes.push_back({kind, id});
+            return true;
+        };
+        hooks.pop = [] { ++s_pops; };
+        Profile_SetHooks(hooks);
+        g_bProfile = profiling;
+    }
+    ~ProfileRecorder() {
+        g_bProfile = m_wasProfiling;
+        Profile_SetHooks(m_saved);
+    }
+    ProfileRecorder(const ProfileRecorder&) = delete;
+    ProfileRecorder& operator=(const ProfileRecorder&) = delete;
+
+    static inline std::vector<std::pair<int, int>> s_pushes;
+    static inline int s_pops = 0;
+
+private:
+    ProfileHooks m_saved;
+    bool m_wasProfiling;
+};
+
+TEST_F(Boxes, TheBoxComputationIsTimedWhileProfiling) {
+    CInstance* inst = Make(100, 50, wide);
+    for (const bool profiling : {true, false}) {
+        const ProfileRecorder recorder(profiling);
+        inst->Compute_BoundingBox(true);
+        const std::vector<std::pair<int, int>> expected =
+            profiling ? std::vector<std::pair<int, int>>{{kProfileEngine, ePRF_ComputeBoundingBox}}
+                      : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(ProfileRecorder::s_pushes, expected) << profiling;
+        EXPECT_EQ(ProfileRecorder::s_pops, profiling ? 1 : 0) << profiling;
+    }
 }
 
 TEST_F(Boxes, AnInfiniteEdgeIsAnErrorNamingTheInstanceAndTheTreeEntryStays) {
