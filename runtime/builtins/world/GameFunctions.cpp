@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "runtime/builtins/world/CollisionFunctions.h"
 #include "runtime/builtins/world/InstanceFunctions.h"
@@ -78,8 +80,20 @@ void F_GameChange(RValue&, CInstance*, CInstance*, int, RValue* args) {
     File_Execute("", parameters, folder);
 }
 
+// 2^63, the first double past the 64-bit range.
+constexpr double kBeyondInt64 = 9223372036854775808.0;
+
+// Milliseconds as microseconds. Zero, negative and NaN give 0 (no sleep); a
+// count too large for 64 bits gives the largest one, which the sleep caps.
+int64_t SleepMicros(double ms) {
+    const double micros = ms * 1000.0;
+    if (!(micros > 0)) return 0;
+    if (micros >= kBeyondInt64) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(micros);
+}
+
 void F_Sleep(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Timing_Sleep(int64_t(ZVGetReal(args, 0) * 1000.0), false);
+    Timing_Sleep(SleepMicros(ZVGetReal(args, 0)), false);
 }
 void F_SchedulerResolutionSet(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SchedulerResolutionGet(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, -1.0); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,8 +201,14 @@ TEST_F(GameFunctions, SleepIsCappedAtThreeSeconds) {
     Run("sleep", {5000});
     Run("sleep", {20});
     Run("sleep", {0});
+    // Beyond what a 64-bit count of microseconds holds: still the cap.
+    Run("sleep", {1e16});
+    Run("sleep", {std::numeric_limits<double>::infinity()});
+    // Nothing to wait for.
+    Run("sleep", {std::numeric_limits<double>::quiet_NaN()});
+    Run("sleep", {-std::numeric_limits<double>::infinity()});
     Timing_SetClock(previous);
-    EXPECT_EQ(clock.asked, (std::vector<int64_t>{3000000, 20000}));
+    EXPECT_EQ(clock.asked, (std::vector<int64_t>{3000000, 20000, 3000000, 3000000}));
     EXPECT_EQ(Num("scheduler_resolution_get", {}), -1.0);
 }
 
