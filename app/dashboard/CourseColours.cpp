@@ -6,8 +6,9 @@
 //
 // Invariants: `known_colors` is emptied and rebuilt on every run; a student
 // who is hidden, has no folder, no colour file, a file that does not decode
-// or no "order" adds no pair; every decoded map is destroyed. A pair whose
-// colour the file lacks takes the student's own colour.
+// or no "order" list adds no pair; every decoded map is destroyed, whatever
+// the file holds. A pair whose colour the file lacks takes the student's own
+// colour.
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -16,6 +17,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
+#include "app/storage/AccountJson.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::dashboard;
@@ -49,12 +51,28 @@ ZVRValue ColourAt(CInstance* self, const ZVRValue& colours, int j, const ZVRValu
     return Call(g_Func_ds_list_find_value, {colours, Num(j)}, self);
 }
 
+// Destroys a decoded map when its reader is done with it, however it ends.
+class DecodedMap {
+public:
+    DecodedMap(CInstance* self, const ZVRValue& map) : m_self(self), m_map(map) {}
+    ~DecodedMap() { Call(g_Func_ds_map_destroy, {m_map}, m_self); }
+    DecodedMap(const DecodedMap&) = delete;
+    DecodedMap& operator=(const DecodedMap&) = delete;
+
+private:
+    CInstance* m_self;
+    ZVRValue m_map;
+};
+
 void AddStudent(CInstance* self, const std::string& folder, const ZVRValue& ownColour, ZVRValue& pairs) {
     const std::string slash = TextOf(Global("slash"_held));
     const ZVRValue map = DecodeFirstLine(self, folder + slash + kColourFile);
     if (Number(map, -1) < 0) return;
-    const ZVRValue colours = Call(g_Func_ds_map_find_value, {map, Text("colors")}, self);
-    const ZVRValue order = Call(g_Func_ds_map_find_value, {map, Text("order")}, self);
+    const DecodedMap owned(self, map);
+    // The file comes from the student's account: a member of another shape
+    // is taken as missing, as a number there would name some unrelated list.
+    const ZVRValue colours = tovarin::storage::MemberList(map, "colors");
+    const ZVRValue order = tovarin::storage::MemberList(map, "order");
     if (KIND_OF(&order) != KIND_UNDEFINED) {
         const int count = int(Number(Call(g_Func_ds_list_size, {order}, self)));
         for (int j = 0; j < count; ++j) {
@@ -65,7 +83,6 @@ void AddStudent(CInstance* self, const std::string& folder, const ZVRValue& ownC
             SetElement(pairs, Length(pairs), Array({Text(path), ColourAt(self, colours, j, ownColour)}));
         }
     }
-    Call(g_Func_ds_map_destroy, {map}, self);
 }
 
 }  // namespace
