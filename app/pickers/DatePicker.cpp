@@ -122,7 +122,9 @@ void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
         const double day = first + i;
         const double left = g.columnW * (i % kGridColumns), top = g.headerH + g.rowH * (i / kGridColumns);
         const ZVRValue label = Num(DayOf(day));
-        const double tx = std::round(left + g.w / 14), ty = top + (g.h - g.headerH) / 12;
+        // The runtime's round, which takes a half to the even pixel.
+        const double tx = Number(Call(g_Func_round, {Num(left + g.w / 14)}, self));
+        const double ty = top + (g.h - g.headerH) / 12;
         if (!noDate && SameLocalDate(day, date)) {
             // The chosen day shows even outside the limits.
             Colour(self, accent);

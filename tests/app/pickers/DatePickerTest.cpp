@@ -94,6 +94,29 @@ TEST(DatePicker, TheGridDrawsFortyTwoDaysForEveryMonth) {
     EXPECT_EQ(counts, (std::vector<size_t>{42, 42}));
 }
 
+// A dropdown 175 px wide has 25 px columns, so every other column's centre
+// (12.5, 62.5, ...) lies on a half pixel; the day numbers go where the
+// runtime's round puts them, a half to the even pixel.
+TEST(DatePicker, DayNumbersOnHalfPixelColumnCentresRoundToTheEvenPixel) {
+    std::vector<double> firstRow;
+    Harness_Run(Fixture("UTC0"), [&](const HarnessFrames& frames) {
+        const ZVRValue p = DatePickerOn({2026, 6, 10});
+        SetField(p, "w", Num(175));
+        SetField(p, "h", Num(155));
+        Pointer pointer;
+        Open(pointer, frames);
+        SetField(p, "update", ZVRValue::Bool(true));
+        apptest::BuiltinSpy text("draw_text", true);
+        frames(1);
+        // The first grid row stands from y 50 (the header) to y 67.5.
+        for (const std::string& call : text.Calls()) {
+            const double x = std::stod(call), y = std::stod(call.substr(call.find(',') + 1));
+            if (x < 175 && y >= 50 && y < 67.5) firstRow.push_back(x);
+        }
+    });
+    EXPECT_EQ(firstRow, (std::vector<double>{12, 38, 62, 88, 112, 138, 162}));
+}
+
 // Month keys of the days a week into the grid and a week after the limit:
 // a June view with the limit on 27 May may not go back, on 20 May it may.
 // A step keeps the day of the month, cut to the adjacent month's length:
