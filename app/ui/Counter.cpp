@@ -165,8 +165,7 @@ ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& re
 
     // A host without its surface yet (a chip before its first picture, or
     // while it makes a new one) has nothing to draw into this frame.
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
-    if (InstanceExists(hostId, self) && !SurfaceExists(FieldOf(InstanceOf(hostId), "surface"))) return result;
+    if (HostWithoutSurface(self)) return result;
     CInstance* host = TargetHost(self);
     const double x = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     const double y = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);

@@ -299,5 +299,33 @@ TEST(Counter, AHostWithoutItsSurfaceYetGetsNothingThatFrame) {
     EXPECT_EQ(inHost, primary);
 }
 
+// A host named by its object stands for that object's first instance, as
+// everywhere a widget takes a host: without a surface it gets nothing, with
+// one the counter lands in it.
+TEST(Counter, AHostNamedByItsObjectGetsTheCounterOnceItHasASurface) {
+    uint32_t inHost = 0, primary = 1;
+    double hosts = 0;
+    Harness_Run(kRecorder, [&](const HarnessFrames& frames) {
+        PointerAt(600, 500);
+        primary = GlobalColour("primary");
+        const int hostObject = ObjectNamed("ob_harness_recorder");
+        const ZVRValue host = Make(hostObject, 300, 300, {{"w", Num(200)}, {"h", Num(100)}});
+        SetFields(host, {{"surface", Num(-1)}});
+        hosts = Number(Call(g_Func_instance_number, {Num(hostObject)}));
+        Make(CounterObject(), 350, 320, {{"w", Num(80)}, {"h", Num(20)}, {"draw_to_surface", Num(hostObject)}},
+             "la_10");
+        frames(2);
+        const ZVRValue surface = Call(g_Func_surface_create, {Num(200), Num(100)});
+        Call(g_Func_surface_set_target, {surface});
+        Call(g_Func_draw_clear, {Num(kRed)});
+        Call(g_Func_surface_reset_target, {});
+        SetFields(host, {{"surface", surface}});
+        frames(1);
+        inHost = SurfacePixel(host, 90, 30);
+    });
+    ASSERT_EQ(hosts, 1) << "the object must name this host alone";
+    EXPECT_EQ(inHost, primary) << "the face lands in the host's surface at its place minus the host's";
+}
+
 }  // namespace CounterTestLocal
 }  // namespace
