@@ -636,9 +636,16 @@ SRoomStorage* CRoom::CopyStorage(const SRoomStorage* from, int extra) const {
     return s;
 }
 
+void CRoom::RetireStorage() {
+    SRoomStorage* made = m_storageAllocated && m_pStorage && !MemoryInWad(m_pStorage) ? m_pStorage : nullptr;
+    m_pStorage = nullptr;
+    m_storageAllocated = false;
+    if (made) Room_RetireBlock(made);
+}
+
 int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
     SRoomStorage* grown = CopyStorage(m_pStorage, 1);
-    FreeStorage();
+    RetireStorage();
     m_pStorage = grown;
     m_storageAllocated = true;
     SRoomInstanceRecord& r = *grown->records[grown->count - 1];
@@ -661,7 +668,7 @@ int CRoom::AddInstanceToStorage(int objectIndex, float x, float y) {
 
 void CRoom::ClearStorageInstances() {
     // A table shared with the room this one copies stays with that room.
-    FreeStorage();
+    RetireStorage();
 }
 
 // ---- copying --------------------------------------------------------------------

@@ -180,6 +180,10 @@ private:
     // The storage table was made by this room (not shared with the room it copies).
     bool m_storageAllocated = false;
     void FreeStorage();
+    // Lets go of the stored-instance table, handing one this room made to
+    // the room list's retired blocks: a room assigned from this one, or a
+    // running copy of it, may still point at it.
+    void RetireStorage();
     void Append(CInstance* inst, bool deactivated);
     void Unlink(CInstance* inst, bool deactivated);
     bool Holds(const CInstance* inst, bool deactivated) const;

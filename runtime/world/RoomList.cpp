@@ -41,10 +41,12 @@ namespace {
 std::vector<CRoom*> g_rooms;
 std::vector<char*> g_roomNames;
 std::vector<int32_t> g_roomOrder;
-// The records and stored-instance tables of replaced rooms. A room assigned
-// from another, and every running copy of a room, points at its source's
-// blocks instead of owning copies, so a block outlives the room that made it
-// until no room and no running copy points at it any more.
+// The records and stored-instance tables that rooms gave up: those of
+// replaced rooms, and tables replaced by storing an instance or clearing the
+// stored ones. A room assigned from another, and every running copy of a
+// room, points at its source's blocks instead of owning copies, so a block
+// outlives the room that made it until no room and no running copy points at
+// it any more.
 std::vector<void*> g_retiredTables;
 
 void FreeNames() {
@@ -285,6 +287,12 @@ bool Room_Assign(int destination, int source) {
     if (old != Run_Room) delete old;
     FreeRetiredTables(false);
     return true;
+}
+
+void Room_RetireBlock(void* block) {
+    if (!block) return;
+    g_retiredTables.push_back(block);
+    FreeRetiredTables(false);
 }
 
 int Room_Get_maxid() { return room_maxid; }

@@ -37,6 +37,9 @@ int Room_Previous(int room);
 int Room_Add();
 int Room_Duplicate(int index);
 bool Room_Assign(int destination, int source);
+// Takes a record or stored-instance table that a room gave up and frees it
+// (with MemoryManager::Free) once no room and no running copy points at it.
+void Room_RetireBlock(void* block);
 int Room_Get_maxid();
 void Room_Set_maxid(int id);
 int Room_Get_maxtileid();

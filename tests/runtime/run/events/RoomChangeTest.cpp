@@ -426,6 +426,10 @@ constexpr int kStartRoom = 0, kRoomA = 1, kRoomB = 2, kRoomC = 3;
 const std::vector<int> kStartIds{100001}, kRoomBIds{100002, 100003};
 
 void Assign(int destination, int source) { Call("room_assign", {Num(destination), Num(source)}); }
+// Stores an instance of ob_a in the room; gives its id.
+int StoreInstance(int room) {
+    return namedcall::IndexOf(Call("room_instance_add", {Num(room), Num(10), Num(20), Num(0)}));
+}
 
 // Takes back, while it lives, the small blocks freed so far and overwrites
 // them (a table of a few stored instances, a room's private record), so that
@@ -479,6 +483,35 @@ const AssignCase kAssignCases[] = {
          Assign(added, kRoomC);
          return std::vector<int>{id};
      }},
+    // The assign is a copy of the source as it was: what is stored in the
+    // source afterwards is not the assigned room's.
+    {"InstanceStoredInSourceAfter", kRoomA,
+     [] {
+         Assign(kRoomA, kRoomB);
+         StoreInstance(kRoomB);
+         return kRoomBIds;
+     }},
+    {"SourceClearedAfter", kRoomA,
+     [] {
+         Assign(kRoomA, kRoomB);
+         Call("room_instance_clear", {Num(kRoomB)});
+         return kRoomBIds;
+     }},
+    {"AddedSourceStoresAgain", kRoomA,
+     [] {
+         const int added = namedcall::IndexOf(Call("room_add", {}));
+         const int id = StoreInstance(added);
+         Assign(kRoomA, added);
+         StoreInstance(added);
+         return std::vector<int>{id};
+     }},
+    // The source itself still gets what is stored in it.
+    {"SourceGetsTheInstanceStoredInIt", kRoomB,
+     [] {
+         Assign(kRoomA, kRoomB);
+         const int id = StoreInstance(kRoomB);
+         return std::vector<int>{kRoomBIds[0], kRoomBIds[1], id};
+     }},
 };
 
 class AssignedRooms : public EventsTest, public ::testing::WithParamInterface<AssignCase> {};
@@ -489,6 +522,10 @@ TEST_P(AssignedRooms, KeepTheStoredInstancesOfTheirSource) {
     g_eventRuns.clear();
     {
         const FreedBlocksReused reused;
+        // A table freed too early fails here, before the room is built from it.
+        const SRoomStorage* stored = Room_Data(GetParam().entered)->m_pStorage;
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->count, int64_t(expected.size()));
         New_Room = GetParam().entered;
         Frame();
     }
@@ -511,6 +548,36 @@ TEST_F(EventsTest, TheRunningRoomKeepsItsStoredInstancesWhenItsTemplateIsReplace
     ASSERT_EQ(Run_Room->m_pStorage->count, int64_t(kStartIds.size()));
     EXPECT_EQ(Run_Room->m_pStorage->records[0]->id, kStartIds[0]);
 }
+
+// Storing into the running room's template, or clearing it, leaves the
+// running copy the instances it was built from.
+struct TemplateChange {
+    const char* name;
+    void (*change)();
+};
+
+const TemplateChange kTemplateChanges[] = {
+    {"InstanceStored", [] { StoreInstance(kStartRoom); }},
+    {"Cleared", [] { Call("room_instance_clear", {Num(kStartRoom)}); }},
+};
+
+class RunningRoomTemplateChanged : public EventsTest, public ::testing::WithParamInterface<TemplateChange> {};
+
+TEST_P(RunningRoomTemplateChanged, KeepsTheRunningCopysStoredInstances) {
+    StartGameFrom(std::string("{") + kEventsCode + kAssignRooms);
+    ASSERT_EQ(Current_Room, kStartRoom);
+    GetParam().change();
+    const FreedBlocksReused reused;
+    ASSERT_NE(Run_Room, nullptr);
+    ASSERT_NE(Run_Room->m_pStorage, nullptr);
+    ASSERT_EQ(Run_Room->m_pStorage->count, int64_t(kStartIds.size()));
+    EXPECT_EQ(Run_Room->m_pStorage->records[0]->id, kStartIds[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RunningRoomTemplateChanged, ::testing::ValuesIn(kTemplateChanges),
+                         [](const ::testing::TestParamInfo<TemplateChange>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 
