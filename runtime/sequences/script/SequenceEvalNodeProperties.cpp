@@ -350,6 +350,12 @@ ZVRValue& GetEffectColour(CInstance* self, CInstance*, ZVRValue& result, int, ZV
         SetNumbers(result, values, kColourSize);
         return result;
     }
+    // Off a text track the colour is all zeros, with no components to run
+    // out of, so every index reads 0.
+    if (!fx) {
+        SetNumber(result, 0);
+        return result;
+    }
     if (index < 0 || index >= kColourSize) {
         ZVError("trying to access index %d from an array with 4 elements", int(index));
         return result;

@@ -233,6 +233,18 @@ TEST_F(SequenceEvalNodeProperties, TextEffectsApplyToTextTracksOnly) {
     EXPECT_DOUBLE_EQ(Read(graphic, "thickness"), 0);
     EXPECT_EQ(graphic->m_pNode->textEffects->thickness, 0);
     EXPECT_EQ(Numbers(Get(graphic, "coreColour")), (std::vector<double>{0, 0, 0, 0}));
+    // Off a text track a colour has no components to run out of: 0 at any index.
+    for (const char* colour : {"coreColour", "shadowColor"})
+        for (int64_t index : {0, 3, 4, -1, 100}) {
+            std::string error;
+            RValue read = Get(graphic, colour, index, &error);
+            EXPECT_EQ(error, "") << colour << "[" << index << "]";
+            ASSERT_EQ(KIND_OF(&read), KIND_NUMBER) << colour << "[" << index << "]";
+            EXPECT_DOUBLE_EQ(REAL_RValue(&read), 0) << colour << "[" << index << "]";
+        }
+    std::string outOfRange;
+    Get(text, "coreColour", 4, &outOfRange);
+    EXPECT_EQ(outOfRange, "trying to access index 4 from an array with 4 elements");
 
     // Channels keep the low 8 bits of value x 255: 1.5 gives 382, so 126.
     EXPECT_EQ(Set(text, "coreColour", Num(1.5), 1), "");
