@@ -34,6 +34,10 @@ constexpr uint32_t kPushPatchStringWord = 0xC0070000u;
 constexpr uint32_t kSlotBits = 0x07FFFFFFu;
 // An index no code block of the game data has: the block binds no bytecode.
 constexpr int kUnboundCodeIndex = 0x7FFFFFFF;
+// The room of the locals a watch gets when there are none to borrow. A
+// locals record grows with each local written, so this only sets where it
+// starts; the game data gives no count of locals to size it by.
+constexpr int kDbgWatchLocalsRoom = 16;
 
 bool g_connectedStub() { return false; }
 bool (*g_connected)() = g_connectedStub;
@@ -346,9 +350,12 @@ bool RunDebugCode(CCode* code, RValue* result) {
     ZVObjectBase* self = frame ? frame->pSelf : dummy;
     ZVObjectBase* other = frame ? frame->pOther : dummy;
     // The stopped call's locals and arguments, so that a watch reads what the
-    // stopped code reads; without a frame, fresh locals and no arguments.
-    ZVObjectBase* locals = frame ? frame->pLocals : nullptr;
+    // stopped code reads; without a frame or its locals, fresh locals that
+    // this run owns and no arguments, so that a local the watch writes is kept
+    // for it to read back.
     const bool borrowCall = frame && frame->pLocals;
+    ZVObjectBase* const ownLocals = borrowCall ? nullptr : ZVAllocLocalStackNew(kDbgWatchLocalsRoom);
+    ZVObjectBase* const locals = borrowCall ? frame->pLocals : ownLocals;
     RValue* const args = borrowCall ? frame->pArgs : nullptr;
     const int argc = borrowCall && frame->pArgs ? frame->argumentCount : 0;
     Code_Error_Occured = 0;
@@ -362,6 +369,7 @@ bool RunDebugCode(CCode* code, RValue* result) {
     }
     g_pCurrentExec = frame;
     g_DebugStepType = savedStep;
+    VMFreeLocals(ownLocals, false);
     if (failed || Code_Error_Occured) {
         FREE_RValue(result);
         ZVCreateString(result, kDbgUnableToEvaluate);

@@ -443,6 +443,51 @@ TEST_F(DebuggerBreakpoints, AWatchAtAStopSeesTheStoppedCallsArguments) {
     EXPECT_EQ(reply.F64(), 42.0);
 }
 
+// Stores `value` in a local, then reads that local back as the result.
+WatchCode StoreAndReadLocal(double value) {
+    constexpr int kLocalScope = -7;
+    constexpr uint32_t kNoIndexImmediateScope = 0xA0000000u;
+    constexpr uint32_t kSlot = 100003;
+    return WatchCode()
+        .Number(value)
+        .Word(VMWord(VMO_POP, VMT_VARIABLE, VMT_VARIABLE, kLocalScope, true))
+        .Word(kNoIndexImmediateScope | kSlot)
+        .Word(VMWord(VMO_PUSHLOCAL, VMT_VARIABLE, 0, kLocalScope, true))
+        .Word(kNoIndexImmediateScope | kSlot)
+        .Return();
+}
+
+// Sends one watch of `code` under id 5 and gives its value.
+std::vector<Watched> OneWatch(const WatchCode& code) {
+    Request r(10);
+    r.U32(1);
+    const Bytes watch = CompiledWatch(code, false);
+    r.U32(5).Str("local").Put(watch.data(), int(watch.size()));
+    return WatchReply(r.Done());
+}
+
+// Where there are no stopped locals to borrow, a watch or condition gets
+// locals of its own, so a local it writes is there to read.
+TEST_F(DebuggerBreakpoints, AWatchWithoutTheStoppedCallsLocalsKeepsTheLocalsItWrites) {
+    ASSERT_EQ(g_pCurrentExec, nullptr);
+    EXPECT_EQ(OneWatch(StoreAndReadLocal(1)), std::vector<Watched>{NumberWatch(5, 1.0)});
+    const Bytes condition = CompiledWatch(StoreAndReadLocal(0), true);
+    EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 0.0);
+
+    // Stopped in code that has no locals.
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+    ASSERT_EQ(block->m_locals, 0);
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static std::vector<Watched> s_atStop;
+    s_atStop.clear();
+    s_step = [] {
+        s_atStop = OneWatch(StoreAndReadLocal(3));
+        DbgLink_Paused() = false;
+    };
+    EXPECT_EQ(Run(block), 4.0);
+    EXPECT_EQ(s_atStop, std::vector<Watched>{NumberWatch(5, 3.0)});
+}
+
 TEST_F(DebuggerBreakpoints, AStopAtABreakpointPausesTheProfiler) {
     CCode* block = Keep(Block(WatchCode().Number(4).Return()));
     g_Profiler.Enable(true);
