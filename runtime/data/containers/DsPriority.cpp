@@ -146,12 +146,17 @@ void CDS_Priority::Assign(CDS_Priority* source) {
         DsReleaseSlots(m_pValues, source->m_ValueCapacity, m_ValueCapacity);
     if (m_pPriorities && m_PriorityCapacity > source->m_PriorityCapacity)
         DsReleaseSlots(m_pPriorities, source->m_PriorityCapacity, m_PriorityCapacity);
-    if (!DsResizeSlots(m_pValues, source->m_ValueCapacity) ||
-        !DsResizeSlots(m_pPriorities, source->m_PriorityCapacity)) {
+    // Each capacity follows its block at once, so that a clear after a
+    // failed second resize stays within a values block already shrunk.
+    if (!DsResizeSlots(m_pValues, source->m_ValueCapacity)) {
         Clear();
         return;
     }
     m_ValueCapacity = source->m_ValueCapacity;
+    if (!DsResizeSlots(m_pPriorities, source->m_PriorityCapacity)) {
+        Clear();
+        return;
+    }
     m_PriorityCapacity = source->m_PriorityCapacity;
     m_Count = source->m_Count;
     for (int i = 0; i < m_ValueCapacity; ++i)

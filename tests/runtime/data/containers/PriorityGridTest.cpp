@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/data/containers/DsGrid.h"
 #include "runtime/data/containers/DsPriority.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;
@@ -157,6 +160,61 @@ TEST(Priority, CopyAndTextRoundTrip) {
     EXPECT_EQ(Write(copy), text);
     copy.Assign(nullptr);
     EXPECT_TRUE(copy.Empty());
+}
+
+// A system allocator that runs out of memory after one block: while armed,
+// the first block it gives has copies of a planted value past its end, where
+// a reader that overruns the block would find and release them, and the
+// second is refused.
+struct OutOfMemoryAfterOneBlock {
+    static inline int s_calls = -1;  // not armed
+    static inline RValue s_planted{};
+    static inline size_t s_plantedBytes = 0;
+    static void* Allocate(size_t size) {
+        if (s_calls < 0) return std::malloc(size);
+        const int call = s_calls++;
+        if (call == 1) return nullptr;
+        if (call > 1) return std::malloc(size);
+        auto* block = static_cast<uint8_t*>(std::malloc(size + s_plantedBytes));
+        for (size_t at = 0; at + sizeof(RValue) <= s_plantedBytes; at += sizeof(RValue))
+            std::memcpy(block + size + at, &s_planted, sizeof(RValue));
+        return block;
+    }
+    static constexpr MemorySystemAllocator kAllocator{&Allocate, &std::free};
+};
+
+// A copy onto a larger queue shrinks its values, then runs out of memory
+// shrinking its priorities: the queue empties, touching nothing past the
+// values it kept.
+TEST(Priority, ACopyThatRunsOutOfMemoryShrinkingStaysWithinItsValues) {
+    // Capacities grow by 16: 112 slots for 100 entries, 48 for 40. Both are
+    // blocks of their own, not pool blocks, so each shrink asks for a block.
+    constexpr int kLarger = 100, kSmaller = 40, kDropped = 112 - 48;
+    CDS_Priority target, source;
+    for (int i = 0; i < kLarger; ++i) {
+        const Value v = Num(i);
+        target.Add(&v, &v);
+        if (i < kSmaller) source.Add(&v, &v);
+    }
+    const Value planted = Str("planted");
+    RefString* text = planted.pRefString;
+    const int32_t shares = text->m_refCount;
+    text->m_refCount += 2 * kDropped;  // kept alive whatever releases it
+    OutOfMemoryAfterOneBlock::s_planted = planted;
+    OutOfMemoryAfterOneBlock::s_plantedBytes = size_t(kDropped) * sizeof(RValue);
+    {
+        const QuietErrors quiet;
+        MemoryManager::SetSystemAllocator(&OutOfMemoryAfterOneBlock::kAllocator);
+        OutOfMemoryAfterOneBlock::s_calls = 0;
+        target.Assign(&source);
+        OutOfMemoryAfterOneBlock::s_calls = -1;
+        MemoryManager::SetSystemAllocator(nullptr);
+    }
+    const int32_t released = shares + 2 * kDropped - text->m_refCount;
+    text->m_refCount = shares;
+    EXPECT_EQ(released, 0);
+    EXPECT_TRUE(target.Empty());
+    EXPECT_EQ(source.Size(), kSmaller);
 }
 
 TEST(Priority, DamagedTextsAreRefusedAndChangeNothing) {
