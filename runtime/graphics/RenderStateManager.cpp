@@ -53,7 +53,9 @@ void RenderStateManager::ClearTexture(void* texture) {
     if (!texture) return;
     for (void*& t : m_StageTextures)
         if (t == texture) t = nullptr;
-    for (int slot = 0; slot < m_StackDepth && slot < kStateStackSize; ++slot)
+    // Every slot, not only those below the depth: a pop below the bottom reads
+    // slot 0, which still holds the last set saved there.
+    for (int slot = 0; slot < kStateStackSize; ++slot)
         for (void*& t : m_Stack[slot].textures)
             if (t == texture) t = nullptr;
 }

@@ -202,6 +202,23 @@ TEST_F(RenderStates, ADestroyedTextureIsForgottenOnItsStageAndInSavedSets) {
     EXPECT_EQ(g_States.GetTexture(0), &kTexB);
 }
 
+// A set saved and restored at the bottom stays in slot 0, where a pop below
+// the bottom (a script popping once too often) reads it: a texture destroyed
+// since must not come back bound from there.
+TEST_F(RenderStates, ADestroyedTextureIsNotBoundByAPopBelowTheBottom) {
+    g_States.SetTexture(1, &kTexA);
+    g_States.SaveStates();
+    g_States.RestoreStates(false);
+    g_States.ClearTexture(&kTexA);
+    EXPECT_EQ(g_States.StackSlot(0).textures[1], nullptr);
+
+    device->Clear();
+    g_States.RestoreStates(true);
+    for (const DeviceCall* bind : device->Of(DeviceCall::kBindTexture)) EXPECT_NE(bind->texture, &kTexA);
+    EXPECT_EQ(device->boundTextures[1], nullptr);
+    EXPECT_EQ(g_States.GetTexture(1), nullptr);
+}
+
 TEST_F(RenderStates, RestoringWithoutTexturesBindsNothing) {
     g_States.SetTexture(0, &kTexA);
     g_States.SaveStates();
