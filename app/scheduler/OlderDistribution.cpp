@@ -151,7 +151,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_old) {
                         append(loose[current], 1 - (need - accumulated) / (estimate(current) / rate), day);
                         break;
                     }
-                    if (!Ge(accumulated, need)) break;
+                    // Otherwise the row finishes here, also when the need is
+                    // no number (rows of no estimated time: 0 / 0).
                     setDate(loose[current], day);
                     append(loose[current], 1, day);
                     if (current + 1 == loose.size()) {

@@ -78,6 +78,23 @@ TEST(OlderDistribution, ACompletedRowKeepsItsCompletionDayOverItsDueDate) {
     EXPECT_EQ(p.dates[0], kDay + 1);
 }
 
+// Loose rows of no estimated time: the rate is 0 and each need 0 / 0, which
+// is not below the capacity gathered, so each row finishes in the first slot.
+TEST(OlderDistribution, LooseRowsOfNoTimeFinishOnTheFirstFreeDay) {
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 4>> rows;
+        Values dates;
+    } cases[] = {
+        {"two loose rows of 0 minutes", {{{0, -1, -1, 0}}, {{0, -1, -1, 0}}}, {kDay, kDay}},
+        {"a loose row of 0 minutes before a dated row", {{{0, -1, -1, 0}}, {{60, kDay + 1, -1, 0}}}, {kDay, kDay + 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Distribute(c.rows, kDay + 4).dates, c.dates);
+    }
+}
+
 TEST(OlderDistribution, WithoutALooseRowNothingIsPlanned) {
     const Plan p = Distribute({{{60, kDay + 2, -1, 0}}}, kDay + 4);
     EXPECT_TRUE(p.dates.empty());
