@@ -10,9 +10,10 @@
 // person's entries are consecutive, in sidebar order, and within a person
 // in the order the file index yields the files. A file that does not
 // decode adds nothing; a course file without "settings" ends the pass,
-// keeping the entries so far. The maps decoded from files never outlive
-// the call. The mark weight only decides whether an assignment counts: it
-// never weights a grade.
+// keeping the entries so far; one whose settings hold no "main" list keeps
+// its entry with an empty course name. The maps decoded from files never
+// outlive the call. The mark weight only decides whether an assignment
+// counts: it never weights a grade.
 #include <string>
 #include <vector>
 
@@ -81,11 +82,15 @@ bool ReadCourse(Arrays& out, const Person& person, const std::string& path, cons
         DestroyMap(map);
         return false;
     }
-    const ZVRValue main = Member(Member(map, "settings"), "main");
+    // The file is the student's: a "main" of another shape gives no name,
+    // as a number there would name some unrelated list.
+    const ZVRValue settings = Member(map, "settings");
+    const std::string name =
+        MemberIsList(settings, "main") ? TextOf(ListItem(Member(settings, "main"), 0)) : std::string();
     Append(out.colours, KnownPathColour(knownColors, path, person.colour));
     Append(out.usernames, Text(person.username));
     Append(out.names, person.name);
-    Append(out.courseNames, Text(tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, 0)))));
+    Append(out.courseNames, Text(tovarin::sync::SafeForServerReverse(name)));
     const Tally t = MemberIsMap(map, "content") ? TallyContent(Member(map, "content")) : Tally{};
     Append(out.counts, Array({Num(t.graded), Num(t.counted)}));
     DestroyMap(map);

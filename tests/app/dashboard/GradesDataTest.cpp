@@ -4,6 +4,7 @@
 // files that add nothing or end the pass.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -154,6 +155,43 @@ TEST(GradesData, BadFilesAddNothingAndAFileWithoutSettingsEndsThePass) {
     EXPECT_EQ(got["grades_count"], json({{1, 1}, {0, 0}}));
     for (const char* name : {"grades_username", "grades_name", "grades_color"}) EXPECT_EQ(got[name].size(), 2u) << name;
     for (const auto& [name, value] : none.items()) EXPECT_EQ(value, json::array()) << name;
+}
+
+// A student's file may be damaged: a settings "main" that is no list (a
+// number there would name some live list of the teacher's) gives the
+// course no name, and the course keeps its entry and the pass goes on.
+TEST(GradesData, AMainThatIsNoListGivesTheCourseNoName) {
+    const char* const mains[] = {"missing", R"("Bio")", "LIVE", R"({"0":"Bio"})"};
+    for (const char* main : mains) {
+        SCOPED_TRACE(main);
+        SaveArea area;
+        json got;
+        bool ran = false;
+        Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+            Scene scene{area, {}};
+            const ZVRValue unrelated = apptest::Builtin("ds_list_create", {});
+            apptest::Builtin("ds_list_add", {unrelated, Text("not this course")});
+            json settings = json::object();
+            if (std::string(main) == "LIVE")
+                settings["main"] = int(tovarin::rt::Number(unrelated));
+            else if (std::string(main) != "missing")
+                settings["main"] = json::parse(main);
+            scene.File("bo/a.course", json{{"settings", settings}, {"content", {{"0", Row(1, 80)}}}}.dump());
+            scene.File("cy/b.course", Course("B", {Row(1, 40)}));
+            scene.Make(frames, {{"Bo", "bo", true}, {"Cy", "cy", true}});
+            // Caught here only so that every case reports.
+            try {
+                got = scene.Run();
+                ran = true;
+            } catch (const std::exception&) {
+            }
+        });
+        EXPECT_TRUE(ran);
+        if (!ran) continue;
+        EXPECT_EQ(got["grades_course_name"], json({"", "B"}));
+        EXPECT_EQ(got["grades_array"], json({80, 40}));
+        EXPECT_EQ(got["grades_username"], json({"bo", "cy"}));
+    }
 }
 
 TEST(GradesData, TheGradesViewGathersAndDrawsFromTheStudentsFiles) {
