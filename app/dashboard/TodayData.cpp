@@ -146,8 +146,10 @@ void ReadCourse(Pass& pass, const Person& person, const std::string& path) {
         return;
     }
     const ZVRValue settings = Member(map, "settings");
-    const ZVRValue main = Member(settings, "main");
-    const std::string name = tovarin::sync::SafeForServerReverse(TextOf(ListItem(main, 0)));
+    // The file is the student's: a "main" of another shape gives no name,
+    // as a number there would name some unrelated list.
+    const std::string name = tovarin::sync::SafeForServerReverse(
+        MemberIsList(settings, "main") ? TextOf(ListItem(Member(settings, "main"), 0)) : std::string());
     const ZVRValue color = KnownColor(pass, person.color, [&](const std::string& key) { return key == path; });
     if (MemberIsMap(map, "content")) {
         const ZVRValue content = Member(map, "content");

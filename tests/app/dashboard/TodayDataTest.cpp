@@ -3,6 +3,7 @@
 // events covering it and imported calendar events read with their zones.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -301,6 +302,48 @@ TEST(TodayData, ADamagedCourseFileIsSkippedAndThePassGoesOn) {
     ASSERT_EQ(today.size(), 1u) << today.dump();
     EXPECT_EQ(today[0][0], 1);
     EXPECT_EQ(today[0][2], "Art");
+}
+
+// A settings "main" that is no list (a number there would name some live
+// list of the teacher's) gives the course work no course name; the work
+// and every later student's day are still shown.
+TEST(TodayData, AMainThatIsNoListGivesTheWorkNoCourseName) {
+    const char* const mains[] = {"missing", R"("Math")", "LIVE", R"({"0":"Math"})"};
+    for (const char* main : mains) {
+        SCOPED_TRACE(main);
+        SaveArea area;
+        json today;
+        bool ran = false;
+        Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+            Scene scene{area, {}, {}};
+            const double day = Day(2026, 3, 4);
+            const ZVRValue unrelated = apptest::Builtin("ds_list_create", {});
+            apptest::Builtin("ds_list_add", {unrelated, Text("not this course")});
+            json settings = json::object();
+            if (std::string(main) == "LIVE")
+                settings["main"] = int(tovarin::rt::Number(unrelated));
+            else if (std::string(main) != "missing")
+                settings["main"] = json::parse(main);
+            const json work = Work("Sum", day, 540, 600, ListText({}), ListText({N(0)}));
+            scene.File("bo/math.course", json{{"settings", settings}, {"content", {{"0", work}}}}.dump());
+            scene.File("cy/art.course",
+                       json{{"settings", {{"main", {"Art"}}}},
+                            {"content", {{"0", Work("Sketch", day, 540, 600, ListText({}), ListText({N(0)}))}}}}
+                           .dump());
+            scene.Make(frames, {{"Bo", "bo", true}, {"Cy", "cy", true}}, day);
+            // Caught here only so that every case reports.
+            try {
+                today = scene.Run("today_array");
+                ran = true;
+            } catch (const std::exception&) {
+            }
+        });
+        EXPECT_TRUE(ran);
+        if (!ran) continue;
+        ASSERT_EQ(today.size(), 2u) << today.dump();
+        EXPECT_EQ(today[0][2], "");
+        EXPECT_EQ(today[1][2], "Art");
+    }
 }
 
 }  // namespace TodayDataTestLocal
