@@ -158,7 +158,11 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
                 Call(g_Func_file_text_close, {handle});
                 const ZVRValue map = Call(g_Func_json_decode, {Text(line)});
                 if (Number(map, -1) < 0) return;
-                const ZVRValue main = Call(g_Func_ds_map_find_value, {map, Text("main")});
+                // A "main" of another shape names no one: a number there
+                // would name some unrelated list.
+                const ZVRValue main = tovarin::storage::MemberIsList(map, "main")
+                                          ? Call(g_Func_ds_map_find_value, {map, Text("main")})
+                                          : ZVRValue{};
                 if (KIND_OF(&main) != KIND_UNDEFINED) {
                     const std::string display = tovarin::sync::SafeForServerReverse(
                         tovarin::sync::RequestText(Call(g_Func_ds_list_find_value, {main, Num(1)})));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -591,6 +592,49 @@ TEST(ReplyLoginDownloads, AFailedDownloadIsNeverPlaced) {
         EXPECT_EQ(shown, "Kim");
         EXPECT_NE(area.Read(a + "account.info").find("\"Kim\""), std::string::npos);
         EXPECT_EQ(area.Has(a + "account_temp.info"), c.status != 0);  // a failed result names no file
+    }
+}
+
+// A served account file whose "main" is no list (a number there would
+// name some live list) is still put in place, but it names no one: the
+// login list and the saved account keep the name they had.
+TEST(ReplyLoginDownloads, AMainThatIsNoListLeavesTheShownName) {
+    for (const char* main : {"\"Kim & Co\"", "LIVE", "{\"1\":\"Kim & Co\"}"}) {
+        SCOPED_TRACE(main);
+        SaveArea area;
+        const std::string a = "kim@school.org/";
+        area.Write(a + "account.info", Stamp(100, "1,\"Kim\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        std::string shown, listed;
+        bool delivered = false;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const LoginScreen s = SetUpLogin("", "");
+            const ZVRValue unrelated = tovarin::rt::Call(g_Func_ds_list_create, {});
+            tovarin::rt::Call(g_Func_ds_list_add, {unrelated, Text("first")});
+            tovarin::rt::Call(g_Func_ds_list_add, {unrelated, Text("Not Kim")});
+            const std::string member =
+                std::string(main) == "LIVE" ? std::to_string(int(tovarin::rt::Number(unrelated))) : main;
+            area.Write(a + "account_temp.info", "{\"sync_time\":[200],\"main\":" + member + "}");
+            tovarin::rt::SetGlobal(
+                "accounts",
+                tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
+                                                        Text("kim@school.org"), Text("x"), ZVRValue::Bool(true)})}));
+            tovarin::rt::SetInstanceVariable(s.login, "list",
+                                             tovarin::rt::Array({tovarin::rt::Array({Num(-1), Text("Kim")})}));
+            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
+            // Caught here only so that every case reports.
+            try {
+                Deliver({5, 0, area.Path(a + "account_temp.info")});
+                delivered = true;
+            } catch (const std::exception&) {
+            }
+            shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
+            listed = TextOf(
+                tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::InstanceVariable(s.login, "list"), 0), 1));
+        });
+        EXPECT_TRUE(delivered);
+        EXPECT_EQ(shown, "Kim");
+        EXPECT_EQ(listed, "Kim");
+        EXPECT_FALSE(area.Has(a + "account_temp.info"));
     }
 }
 
