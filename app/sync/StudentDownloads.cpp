@@ -37,7 +37,12 @@ ZVRValue DecodeFile(CInstance* self, const std::string& path) {
     return Call(g_Func_json_decode, {line});
 }
 
-ZVRValue Member(const ZVRValue& map, const char* name) { return Call(g_Func_ds_map_find_value, {map, Text(name)}); }
+// A member that is a list of the decoded file, else undefined: the files
+// come from the students' accounts and the service, and a number where a
+// list belongs would name some unrelated list.
+ZVRValue Member(const ZVRValue& map, const char* name) {
+    return tovarin::storage::MemberIsList(map, name) ? Call(g_Func_ds_map_find_value, {map, Text(name)}) : ZVRValue{};
+}
 bool Present(const ZVRValue& value) { return KIND_OF(&value) != KIND_UNDEFINED; }
 ZVRValue Item(const ZVRValue& list, int i) { return Call(g_Func_ds_list_find_value, {list, Num(i)}); }
 std::string Unescaped(const ZVRValue& value) {

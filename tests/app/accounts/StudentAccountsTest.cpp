@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,48 @@ TEST(StudentDownloads, AStudentMissingFromTheShorterListsKeepsTheDefaults) {
         {"a@q.org", "Ann", "", 255}, {"b@q.org", "b@q.org", "", 0}, {"t@q.org#lu", "lu", "", 0}};
     EXPECT_EQ(records, expected);
     EXPECT_EQ(colourless, 0);
+}
+
+// An "order", "name" or "colors" that is no list (a number there would
+// name some live list of the teacher's) lists no students or gives them
+// the defaults, as a missing one does.
+TEST(StudentDownloads, MembersThatAreNoListsAreTakenAsMissing) {
+    struct Case {
+        const char* file;
+        std::vector<Record> records;
+    };
+    const std::vector<Case> cases = {
+        {R"({"order":"a@q.org"})", {}},
+        {R"({"order":LIVE})", {}},
+        {R"({"order":{"0":"a@q.org"}})", {}},
+        {R"({"order":["a@q.org"],"name":LIVE,"colors":LIVE})", {{"a@q.org", "a@q.org", "", 0}}},
+        {R"({"order":["a@q.org"],"name":"Ann","colors":255})", {{"a@q.org", "a@q.org", "", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SaveArea area;
+        Reachable offline(false);
+        std::vector<Record> records;
+        bool rebuilt = false;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const ZVRValue unrelated = apptest::Builtin("ds_list_create", {});
+            apptest::Builtin("ds_list_add", {unrelated, Text("x@q.org")});
+            std::string file = c.file;
+            for (size_t at; (at = file.find("LIVE")) != std::string::npos;)
+                file.replace(at, 4, std::to_string(int(tovarin::rt::Number(unrelated))));
+            area.Write("t@q.org/ss.info", file);
+            tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+            // Caught here only so that every case reports.
+            try {
+                tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, tovarin::rt::FirstInstance(kObjectPersistent));
+                rebuilt = true;
+            } catch (const std::exception&) {
+            }
+            records = Records();
+        });
+        EXPECT_TRUE(rebuilt);
+        EXPECT_EQ(records, c.records);
+    }
 }
 
 TEST(StudentDownloads, WithANetworkOnlyTheRequestIsSent) {

@@ -698,6 +698,40 @@ TEST(ReplyStudentFiles, TheNameAStudentChoseReachesTheTeachersRecord) {
     }
 }
 
+// A student's served account file whose "main" is no list (a number there
+// would name some live list of the teacher's) brings no name: the record
+// keeps the one it had.
+TEST(ReplyStudentFiles, AMainThatIsNoListBringsNoName) {
+    for (const char* main : {"\"Ann Lee\"", "LIVE", "{\"1\":\"Ann Lee\"}"}) {
+        SCOPED_TRACE(main);
+        SaveArea area;
+        area.Write("ann@q.org/account.info", R"({"sync_time":[100],"main":[false,"","","ann@q.org","x","1"]})");
+        std::string name;
+        bool answered = false;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            const ZVRValue unrelated = tovarin::rt::Call(g_Func_ds_list_create, {});
+            tovarin::rt::Call(g_Func_ds_list_add, {unrelated, Text("first")});
+            tovarin::rt::Call(g_Func_ds_list_add, {unrelated, Text("Not Ann")});
+            const std::string member =
+                std::string(main) == "LIVE" ? std::to_string(int(tovarin::rt::Number(unrelated))) : main;
+            Script(ktl_Script_sc_add_to_list_of_files, {Text("ann@q.org/account.info")});
+            Reply("DOWNLOAD_STUDENT_FILES:ann@q.org(c2):account.info,");
+            const std::vector<HarnessRequest> gets = Requests("get_file");
+            ASSERT_EQ(gets.size(), 1u);
+            // Caught here only so that every case reports.
+            try {
+                Answer(frames, gets[0], "{\"sync_time\":[200],\"main\":" + member + "}");
+                answered = true;
+            } catch (const std::exception&) {
+            }
+            tovarin::rt::ForEachInstance(
+                kObjectStudent, [&](const ZVRValue& s) { name = TextOf(tovarin::rt::InstanceVariable(s, "name")); });
+        });
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(name, "ann@q.org");
+    }
+}
+
 // A student whose deletion is waiting for its answer gets no new record
 // and no files from a students' list that still names it.
 TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {
