@@ -19,6 +19,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncBases.h"
@@ -148,9 +149,12 @@ std::string ShownName(CInstance* controller, const std::string& local, const std
     const ZVRValue map = Call(g_Func_json_decode, {line}, controller);
     if (Number(map, -1) < 0) return file;
     std::string title;
-    const ZVRValue settings = Find(map, Text("settings"));
-    if (KIND_OF(&settings) != KIND_UNDEFINED) {
-        const ZVRValue main = Find(settings, Text("main"));
+    // Members of another shape give no title: a number there would name
+    // some unrelated map or list.
+    if (tovarin::storage::MemberIsMap(map, "settings")) {
+        const ZVRValue settings = Find(map, Text("settings"));
+        const ZVRValue main =
+            tovarin::storage::MemberIsList(settings, "main") ? Find(settings, Text("main")) : ZVRValue{};
         if (KIND_OF(&main) != KIND_UNDEFINED)
             title = tovarin::sync::SafeForServerReverse(
                 tovarin::sync::RequestText(Call(g_Func_ds_list_find_value, {main, Num(0)})));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -503,6 +504,49 @@ TEST(UploadDrain, ARefusedCourseIsNamedAndSentAgainAfterAWhile) {
     EXPECT_EQ(goesLater, 1u);
     EXPECT_EQ(toldAfterKept.size(), 2u) << "a refusal after a kept upload is said again";
     EXPECT_EQ(area.Read("ann@x.org/c7.course"), text);
+}
+
+// A refused course file whose settings or their "main" is of another
+// shape (a number there would name some live list or map) has no title:
+// the window names it by its file, and its local copy stays as it was.
+TEST(UploadDrain, ARefusedCourseWithoutATitleListIsNamedByItsFile) {
+    for (const char* settings : {R"("Chem")", R"({"main":"Chem"})", R"({"main":LIST})", "MAP"}) {
+        SCOPED_TRACE(settings);
+        SaveArea area;
+        const std::string entry = "ann@x.org(pw)/c7.course";
+        std::string text;
+        Texts told;
+        bool answered = false;
+        Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+            const ZVRValue list = apptest::Builtin("ds_list_create", {});
+            apptest::Builtin("ds_list_add", {list, Text("Not Chem")});
+            const ZVRValue map = apptest::Builtin("ds_map_create", {});
+            apptest::Builtin("ds_map_add_list", {map, Text("main"), list});
+            std::string member = settings;
+            for (const auto& [mark, id] : {std::pair<std::string, ZVRValue>{"LIST", list}, {"MAP", map}})
+                if (const size_t at = member.find(mark); at != std::string::npos)
+                    member.replace(at, mark.size(), std::to_string(int(tovarin::rt::Number(id))));
+            text = R"({"sync_time":[202600000100],"content":{},"settings":)" + member + "}";
+            area.Write("ann@x.org/c7.course", text);
+            Queue({entry});
+            Script(ktl_Script_sc_upload_array);
+            ASSERT_EQ(SyncPosts().size(), 1u);
+            Harness_Answer(SyncPosts().back().id,
+                           HarnessReply{200, 0, "UPLOADED:ERROR a newer copy of c7.course is stored"});
+            // Caught here only so that every case reports.
+            try {
+                frames(1);
+                answered = true;
+            } catch (const std::exception&) {
+            }
+            told = Statements();
+        });
+        EXPECT_TRUE(answered);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("your changes to c7.course: a newer copy of c7.course is stored."), std::string::npos)
+            << told[0];
+        EXPECT_EQ(area.Read("ann@x.org/c7.course"), text);
+    }
 }
 
 // Uploads refused for their sign-in: the window says so once, in a
