@@ -3,6 +3,7 @@
 #include "app/sync/SyncBases.h"
 
 #include "app/core/Calls.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/Uploads.h"
 
@@ -51,7 +52,11 @@ double StampOfText(const std::string& text) {
     const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
     if (Number(map, -1) < 0) return 0;
     double stamp = 0;
-    const ZVRValue list = Call(g_Func_ds_map_find_value, {map, Text("sync_time")});
+    // A "sync_time" of another shape is no stamp: a number there would name
+    // some unrelated list.
+    const ZVRValue list = tovarin::storage::MemberIsList(map, "sync_time")
+                              ? Call(g_Func_ds_map_find_value, {map, Text("sync_time")})
+                              : ZVRValue{};
     if (KIND_OF(&list) != KIND_UNDEFINED) {
         const ZVRValue first = Call(g_Func_ds_list_find_value, {list, Num(0)});
         if (!NumberOf(first, &stamp) || stamp != stamp) stamp = 0;

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
+#include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -90,6 +92,29 @@ TEST(UpdateSyncTime, AMissingFileIsNotCreated) {
     EXPECT_FALSE(area.Has("kim@school.org/gone.course"));
     EXPECT_FALSE(area.Has("kim@school.org"));
     EXPECT_FALSE(indexed);
+}
+
+// The stamp a downloaded or base text is judged by: a "sync_time" that is
+// no list (a number there would name some live list) dates it as one
+// without a stamp, as a missing one does.
+TEST(StampOfText, ASyncTimeThatIsNoListReadsAsNoStamp) {
+    std::vector<double> stamps;
+    bool read = false;
+    Harness_Run(kFixture, [&](const HarnessFrames&) {
+        const ZVRValue unrelated = apptest::Builtin("ds_list_create", {});
+        apptest::Builtin("ds_list_add", {unrelated, ZVRValue{999999999999.0}});
+        const std::string live = std::to_string(int(tovarin::rt::Number(unrelated)));
+        // Caught here only so that every case reports.
+        try {
+            for (const std::string& member :
+                 {std::string("[5]"), std::string("\"5\""), live, std::string("{\"0\":5}"), std::string("[]")})
+                stamps.push_back(tovarin::sync::StampOfText("{\"sync_time\":" + member + ",\"a\":1}"));
+            read = true;
+        } catch (const std::exception&) {
+        }
+    });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(stamps, (std::vector<double>{5, 0, 0, 0, 0}));
 }
 
 }  // namespace
