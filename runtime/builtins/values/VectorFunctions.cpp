@@ -255,7 +255,7 @@ void F_WeakRefCreate(RValue& result, CInstance* self, CInstance* other, int argc
 void F_WeakRefAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc != 1) return ZVError("incorrect number of arguments to weak_ref_alive");
     if (!IsWeakRef(args[0])) return;
-    SetBool(result, static_cast<CWeakRef*>(args[0].pObj)->m_pRef != nullptr);
+    SetBool(result, static_cast<CWeakRef*>(args[0].pObj)->LiveReference() != nullptr);
 }
 
 void F_WeakRefAnyAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -278,7 +278,7 @@ void F_WeakRefAnyAlive(RValue& result, CInstance*, CInstance*, int argc, RValue*
         const RValue& e = a->m_items[i];
         if (!IsWeakRef(e))
             undefinedSeen = true;
-        else if (static_cast<CWeakRef*>(e.pObj)->m_pRef)
+        else if (static_cast<CWeakRef*>(e.pObj)->LiveReference())
             alive = true;
     }
     if (undefinedSeen) return;

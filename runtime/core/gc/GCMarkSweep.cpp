@@ -792,7 +792,8 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
 
     // Marking is over: every object of the collected generations is marked,
     // made during this collection, or unreachable. The rest of the
-    // collection may span steps, as nothing can reach the dead meanwhile.
+    // collection may span steps: no reference reaches the dead meanwhile,
+    // and a weak one reads as cleared (GC_SweepWillFree).
     g_GCPreSweepListNum = 0;
     ReservePreSweep(g_GCrangeend - g_GCrangestart);
     s_sweep = SweepProgress{};
@@ -800,6 +801,15 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     g_GCstate = kGCStateSweeping;
     g_GCfilterElapsedTime = g_GCsweepElapsedTime = 0;
     ContinueSweep(g, n, forced, stepStart, deadline);
+}
+
+bool GC_SweepWillFree(const ZVObjectBase* obj) {
+    if (g_GCstate != kGCStateSweeping || s_sweep.disposeCalled) return false;
+    // The filter lists, and the sweep frees, the objects of the collected
+    // slots whose bit is clear in the mark map.
+    const int32_t s = obj->m_slot;
+    if (s < g_GCrangestart || s >= g_GCrangeend || s >= 32 * g_GCMapSize) return false;
+    return InSweep(obj, g_GCcollectinggen) && ((g_pGCMap[s >> 5] >> (s & 31)) & 1u) == 0;
 }
 
 namespace {
@@ -1094,8 +1104,10 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                             return PauseSweep(G, stepStart);
                         }
                         obj->m_flags |= GC_FLAG_DISPOSED;
-                        CallDispose(obj, method);
+                        // Set first: the method runs with this collection
+                        // already abandoned, so it sees every object alive.
                         s_sweep.disposeCalled = true;
+                        CallDispose(obj, method);
                         // A script ran: read the clock now.
                         units = s_sweep.unitsPerCheck;
                     }

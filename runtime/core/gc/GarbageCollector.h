@@ -157,6 +157,12 @@ void AddGCRefRValue(const RValue* v, ZVObjectBase* container = nullptr);
 // Queues the object a value of kind array, struct or accessor refers to.
 void RVALUE_GC(const RValue* v, uint32_t* map, int32_t numBits);
 bool IsObjectMarked(const ZVObjectBase* obj);
+// Whether the sweep under way is to free `obj`: it was left unmarked in the
+// collected generations and no dispose method has run, which would abandon
+// the collection. Scripts run between the sweep's steps, and anything that
+// would hand them such an object (a weak reference) must treat it as gone:
+// a reference they stored would outlive it.
+bool GC_SweepWillFree(const ZVObjectBase* obj);
 class CGCGeneration;
 // A struct or accessor value's object appended to the generation's root list.
 void RVALUE_GC_ADDROOT(const RValue* v, CGCGeneration* gen);

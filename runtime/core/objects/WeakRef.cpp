@@ -31,6 +31,8 @@ void CWeakRef::DetachReference(ZVObjectBase* obj) {
     m_pRef = nullptr;
 }
 
+ZVObjectBase* CWeakRef::LiveReference() const { return m_pRef && !GC_SweepWillFree(m_pRef) ? m_pRef : nullptr; }
+
 void CWeakRef::PreFree() {
     if (m_pRef) {
         m_pRef->DetachWeakReference(this);
@@ -83,7 +85,7 @@ ZVRValue& WeakRef_prop_GetRef(CInstance* self, CInstance*, ZVRValue& result, int
         return result;
     }
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
-    ZVObjectBase* target = obj && obj->m_kind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(obj)->m_pRef : nullptr;
+    ZVObjectBase* target = obj && obj->m_kind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(obj)->LiveReference() : nullptr;
     FREE_RValue(&result);
     if (target) {
         result.pObj = target;

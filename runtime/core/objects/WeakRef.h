@@ -20,6 +20,9 @@ public:
     // Clears the target; `obj` must be the target.
     void DetachReference(ZVObjectBase* obj);
     ZVObjectBase* GetReference() const { return m_pRef; }
+    // The target as scripts see it: null once it is freed, and also while
+    // the sweep under way is yet to free it.
+    ZVObjectBase* LiveReference() const;
 
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;

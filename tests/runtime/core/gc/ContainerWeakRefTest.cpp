@@ -6,6 +6,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
@@ -86,6 +87,72 @@ TEST_F(Containers, FreeingAWeakRefLeavesItsTargetsList) {
     EXPECT_FALSE(Alive(a));
     EXPECT_EQ(target->m_numWeakRefs, 1u);
     EXPECT_EQ(target->m_pWeakRefs[0], b);
+}
+
+TEST_F(Containers, AWeakRefToWhatASweepSpreadOverStepsWillFreeReadsAsCleared) {
+    // A target held through a collection, then dropped with many others: a
+    // step owes work for each object made since the one before, so garbage
+    // made just before the collection would all be swept in its first step.
+    ZVObjectBase* holder = NewStruct();
+    StoreObj(global, 1, holder);
+    ZVObjectBase* doomed = NewStruct();
+    StoreObj(holder, 1, doomed);
+    for (int i = 0; i < 3000; ++i) StoreObj(holder, 2 + i, NewStruct());
+    ZVObjectBase* kept = NewStruct();
+    StoreObj(global, 2, kept);
+    CWeakRef* toDoomed = CreateWeakRef(doomed);
+    CWeakRef* toKept = CreateWeakRef(kept);
+    StoreObj(global, 3, toDoomed);
+    StoreObj(global, 4, toKept);
+    Collect(1);
+    Clear(global, 1);
+
+    g_GC_opt_targetframeexectime = 20;
+    g_GenToCollect = 1;
+    int steps = 0;
+    int readsWhileDue = 0;
+    do {
+        DoGenerationalGC(-1);
+        if (g_GCstate != kGCStateSweeping || !Alive(doomed)) continue;
+        // A script runs between the steps: what it reads must not be kept
+        // past the step that frees it.
+        ++readsWhileDue;
+        RValue v = ReadRef(toDoomed);
+        EXPECT_EQ(KIND_OF(&v), KIND_UNDEFINED) << "step " << steps;
+        EXPECT_EQ(toDoomed->LiveReference(), nullptr) << "weak_ref_alive answers from this";
+        v = ReadRef(toKept);
+        ASSERT_EQ(KIND_OF(&v), KIND_STRUCT);
+        EXPECT_EQ(v.pObj, kept);
+        EXPECT_EQ(toKept->LiveReference(), kept);
+    } while (g_GCstate != kGCStateIdle && ++steps < 100000);
+    ASSERT_GT(readsWhileDue, 1) << "the sweep must span steps with the target not yet freed";
+    EXPECT_FALSE(Alive(doomed));
+    EXPECT_EQ(toDoomed->GetReference(), nullptr);
+    EXPECT_TRUE(Alive(kept));
+}
+
+CWeakRef* g_readInDispose = nullptr;
+ZVObjectBase* g_readFromDispose = nullptr;
+
+void DisposeReadingAWeakRef(RValue&, CInstance*, CInstance*, int, RValue*) {
+    RValue v = ReadRef(g_readInDispose);
+    g_readFromDispose = KIND_OF(&v) == KIND_STRUCT ? v.pObj : nullptr;
+}
+
+TEST_F(Containers, ADisposeMethodSeesTheDeadItsCollectionThenKeeps) {
+    // Any dispose call abandons its collection: what the method reads stays.
+    ZVObjectBase* disposed = NewStruct();
+    auto* method = new CScriptRef();
+    method->m_pNativeFn = &DisposeReadingAWeakRef;
+    Store(disposed, Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@"), StructValue(method));
+    ZVObjectBase* peer = NewStruct();
+    g_readInDispose = CreateWeakRef(peer);
+    StoreObj(global, 1, g_readInDispose);
+    g_readFromDispose = nullptr;
+    Collect(0);
+    EXPECT_EQ(g_readFromDispose, peer);
+    EXPECT_TRUE(Alive(peer));
+    EXPECT_EQ(g_readInDispose->LiveReference(), peer);
 }
 
 TEST_F(Containers, ReadingRefWithAnIndexIsAnError) {
