@@ -381,6 +381,30 @@ void CountCompletedCollection() {
     ++g_GCframe;
 }
 
+// After a collection was abandoned, for dispose methods or for a forced one
+// before it could finish: its objects are due again.
+void CountAbandonedCollection() {
+    s_resting.valid = false;
+    g_LastGenCollected = g_GenToCollect;
+    ++g_GCframe;
+    g_GCstate = kGCStateIdle;
+}
+
+// Completes the sweep under way, which has freed part of its dead and must
+// free the rest before a forced collection marks again. It is booked under
+// its own generation, whatever a request for the forced one (gc_collect)
+// put in g_GenToCollect, and that request stands after it.
+void FinishSweepUnderWay() {
+    const int32_t requested = g_GenToCollect;
+    g_GenToCollect = g_GCcollectinggen;
+    MarkAndSweepGen(g_GCcollectinggen, g_GCframe, true);
+    if (g_GCstate == kGCStateIdle)
+        CountCompletedCollection();
+    else
+        CountAbandonedCollection();
+    g_GenToCollect = requested;
+}
+
 // An automatic step that would begin a collection finding what the last one
 // found: that one freed nothing, it was of the generation next in turn, and
 // since it began no object was made, no reference stored into a collectable
@@ -417,12 +441,7 @@ void DoGenerationalGC(int32_t g) {
     } stepRunning;
     GC_ApplyPendingBarriers();
     if (RestingStep(g)) return;
-    // A forced collection first completes a sweep under way, which has
-    // freed part of its dead and must free the rest before marking again.
-    if ((g >= 0 || g_fForceSingleGC) && g_GCstate == kGCStateSweeping) {
-        MarkAndSweepGen(g_GCcollectinggen, g_GCframe, true);
-        CountCompletedCollection();
-    }
+    if ((g >= 0 || g_fForceSingleGC) && g_GCstate == kGCStateSweeping) FinishSweepUnderWay();
     bool forced = false;
     if (g >= 0 || g_fForceSingleGC) {
         forced = true;
@@ -453,14 +472,7 @@ void DoGenerationalGC(int32_t g) {
     if (g_GCstate == kGCStateIdle) s_activityAtStart = g_GCActivity;
     MarkAndSweepGen(g, g_GCframe, forced);
     if (g_GCstate == kGCStateMarking || g_GCstate == kGCStateSweeping) return;
-    if (g_GCstate == kGCStateSwept) {
-        // Abandoned for dispose methods: its objects are due again.
-        s_resting.valid = false;
-        g_LastGenCollected = g_GenToCollect;
-        ++g_GCframe;
-        g_GCstate = kGCStateIdle;
-        return;
-    }
+    if (g_GCstate == kGCStateSwept) return CountAbandonedCollection();
     CountCompletedCollection();
 }
 

@@ -333,6 +333,53 @@ TEST_F(Collector, ForcedCollectionFirstCompletesTheSweepUnderWay) {
     EXPECT_EQ(g_GCframe, framesBefore + 2) << "the interrupted collection and the forced one both completed";
 }
 
+TEST_F(Collector, GcCollectDuringASpreadSweepBooksItUnderItsOwnGenerationThenCollectsGenerationThree) {
+    struct Case {
+        const char* name;
+        bool disposeAtTheEnd;  // the sweep's last listed object has a dispose method
+    };
+    for (const Case& c : {Case{"the sweep completes", false}, Case{"a dispose call abandons the sweep", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<ZVObjectBase*> dead = MakeGarbageWithArrays(300);
+        if (c.disposeAtTheEnd) {
+            dead.push_back(NewStruct());
+            GiveDispose(dead.back());
+        }
+        for (size_t i = 0; i < dead.size(); ++i) StoreObj(global, 5000 + int(i), dead[i]);
+        Collect(1);
+        for (size_t i = 0; i < dead.size(); ++i) Clear(global, 5000 + int(i));
+        g_NewObjGCgen = 3;
+        ZVObjectBase* old = NewStruct();  // garbage only a collection of generation 3 frees
+        g_NewObjGCgen = 0;
+        g_GenToCollectHint = -1;
+        g_GC_opt_targetframeexectime = 20;
+        g_GenToCollect = 1;
+        int steps = 0;
+        while (g_GCstate != kGCStateSweeping && steps++ < 1000) DoGenerationalGC(-1);
+        ASSERT_EQ(g_GCstate, kGCStateSweeping);
+        ASSERT_EQ(g_disposeCalls, 0) << "the dispose pass must not have reached the method yet";
+        const int32_t sweeping = g_GCcollectinggen;
+        ASSERT_LT(sweeping, 3);
+        const int32_t sweepsLastCompletion = g_GCGens[sweeping].m_lastCompletion;
+        const int32_t framesBefore = g_GCframe;
+
+        g_GenToCollect = 3;  // gc_collect
+        g_fForceSingleGC = true;
+        DoGenerationalGC(-1);
+        EXPECT_EQ(g_GCstate, kGCStateIdle);
+        EXPECT_EQ(g_disposeCalls, c.disposeAtTheEnd ? 1 : 0);
+        EXPECT_EQ(g_GCGens[sweeping].m_lastCompletion, c.disposeAtTheEnd ? sweepsLastCompletion : framesBefore)
+            << "only a sweep that completed is booked, under its own generation";
+        EXPECT_EQ(g_GCGens[3].m_lastCompletion, framesBefore + 1);
+        EXPECT_EQ(g_LastGenCollected, 3);
+        EXPECT_EQ(g_GCframe, framesBefore + 2);
+        EXPECT_FALSE(Alive(old));
+        EXPECT_EQ(CountAlive(dead), 0);
+    }
+}
+
 TEST_F(Collector, SchedulerStaysYoungForSmallCollectionsAndMovesOnWhenOneFreesLittle) {
     // A small collection keeps generation 0 next.
     for (int i = 0; i < 300; ++i) NewStruct();
