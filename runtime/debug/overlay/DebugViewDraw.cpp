@@ -360,7 +360,7 @@ bool DBGRef_Get(const DBGRef* ref, RValue* out) {
     const DBGRef* parent = Debug_GetRef(ref->parent);
     const DBGRef* indexRef = Debug_GetRef(ref->indexRef);
     if (!parent) {
-        ZVObjectBase* obj = ref->target ? ref->target->GetReference() : nullptr;
+        ZVObjectBase* obj = ref->target ? ref->target->LiveReference() : nullptr;
         if (!obj) return false;
         return Variable_GetValue_Direct(obj, ref->slot, IndexOf(ref), out, false, false);
     }
@@ -384,7 +384,7 @@ bool DBGRef_Set(const DBGRef* ref, RValue* value) {
     const DBGRef* parent = Debug_GetRef(ref->parent);
     const DBGRef* indexRef = Debug_GetRef(ref->indexRef);
     if (!parent) {
-        ZVObjectBase* obj = ref->target ? ref->target->GetReference() : nullptr;
+        ZVObjectBase* obj = ref->target ? ref->target->LiveReference() : nullptr;
         if (!obj) return false;
         return Variable_SetValue_Direct(obj, ref->slot, IndexOf(ref), value);
     }
