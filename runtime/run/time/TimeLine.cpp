@@ -216,17 +216,21 @@ void TimeLine_StepInstance(CInstance* inst) {
     CTimeLine* tl = TimeLine_Data(index);
     if (!tl || tl->GetCount() == 0) return;
     const float p = d->timeline_position, s = d->timeline_speed, q = d->timeline_prevposition;
+    // The moments passed end where the stored position will start next
+    // frame; a wider sum could pass a step that the float rounds back onto,
+    // running that moment in two frames.
+    const float next = p + s;
     // The steps to run are fixed first; each is looked up again before it
     // runs, so moment code that deletes the time line or its moments makes
     // the loop skip them rather than read what was freed or shifted.
     std::vector<int32_t> steps;
     if (s >= 0) {
         const int from = s == 0 ? tl->FindLarger(q) : tl->FindLarger(p);
-        const int to = s == 0 ? tl->FindLarger(p) : tl->FindLarger(double(p) + s);
+        const int to = s == 0 ? tl->FindLarger(p) : tl->FindLarger(next);
         for (int i = from; i < to; ++i) steps.push_back(tl->GetStep(i));
     } else {
         const int from = tl->FindSmaller(p);
-        const int to = tl->FindSmaller(double(p) + s);
+        const int to = tl->FindSmaller(next);
         for (int i = from; i > to; --i) steps.push_back(tl->GetStep(i));
     }
     for (int32_t step : steps) {
@@ -237,7 +241,7 @@ void TimeLine_StepInstance(CInstance* inst) {
     }
     d = inst->i_pathdata;
     if (!d) return;
-    if (d->timeline_position == p) d->timeline_position = p + s;
+    if (d->timeline_position == p) d->timeline_position = next;
     d->timeline_prevposition = p;
     tl = TimeLine_Data(index);
     if ((inst->m_InstFlags & INSTANCE_TIMELINE_LOOP) && tl && tl->GetCount() > 0) {

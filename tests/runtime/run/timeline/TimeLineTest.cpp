@@ -186,6 +186,33 @@ TEST_F(TimeLines, HalfSpeedRunsEachMomentOnceAsThePositionPassesIt) {
     EXPECT_EQ(Frames(6), (Steps{{0}, {}, {1}, {}, {2}, {}}));
 }
 
+// The moments a frame passes and the position it leaves must agree to the
+// last bit: a step just above the stored float sum would otherwise run in
+// this frame and again in the next.
+TEST_F(TimeLines, FractionalSpeedsRunEveryMomentOnceInEitherDirection) {
+    Load({Line({0, 1, 2, 3})});
+    Follow(0, 0, 1.0f / 3);
+    EXPECT_EQ(Frames(12), (Steps{{0}, {}, {}, {1}, {}, {}, {2}, {}, {}, {3}, {}, {}}));
+
+    // Positions from which the next position rounds onto the moment's step
+    // while the exact sum lies just past it.
+    struct Case {
+        float position, speed;
+        int step;
+    };
+    const Case cases[] = {
+        {1830.90002f, 0.1f, 1831},      {4203.7002f, 0.3f, 4204},    {1203.30005f, 0.7f, 1204},
+        {65495.332f, -1.0f / 3, 65495}, {32733.0996f, -0.1f, 32733}, {99981.2969f, -0.3f, 99981},
+        {65472.6992f, -0.7f, 65472},
+    };
+    for (const Case& c : cases) {
+        Load({Line({c.step})});
+        Follow(0, c.position, c.speed);
+        EXPECT_EQ(Frames(3), (Steps{{}, {c.step}, {}})) << "from " << c.position << " at " << c.speed;
+        TimeLine_Quit();
+    }
+}
+
 TEST_F(TimeLines, NegativeSpeedRunsDownwardsIncludingTheStart) {
     Load({Line({0, 5, 10})});
     Follow(0, 10, -1);
