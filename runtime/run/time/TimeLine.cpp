@@ -223,12 +223,14 @@ void TimeLine_StepInstance(CInstance* inst) {
     // The steps to run are fixed first; each is looked up again before it
     // runs, so moment code that deletes the time line or its moments makes
     // the loop skip them rather than read what was freed or shifted.
+    // A speed that is not a number takes none of the three ways, so it runs
+    // nothing rather than every moment below the position.
     std::vector<int32_t> steps;
     if (s >= 0) {
         const int from = s == 0 ? tl->FindLarger(q) : tl->FindLarger(p);
         const int to = s == 0 ? tl->FindLarger(p) : tl->FindLarger(next);
         for (int i = from; i < to; ++i) steps.push_back(tl->GetStep(i));
-    } else {
+    } else if (s < 0) {
         const int from = tl->FindSmaller(p);
         const int to = tl->FindSmaller(next);
         for (int i = from; i > to; --i) steps.push_back(tl->GetStep(i));

@@ -3,6 +3,7 @@
 // moves the position or deletes moments and time lines while they run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -223,6 +224,15 @@ TEST_F(TimeLines, NegativeSpeedRunsDownwardsIncludingTheStart) {
     int total = 0;
     for (const auto& f : frames) total += int(f.size());
     EXPECT_EQ(total, 3);
+}
+
+// A speed that is not a number is neither ahead, back nor still: nothing runs.
+TEST_F(TimeLines, ANaNSpeedRunsNoMoment) {
+    Load({Line({0, 1, 2, 3})});
+    for (bool loop : {false, true}) {
+        Follow(0, 2, std::nanf(""), loop);
+        EXPECT_EQ(Frames(2), (Steps{{}, {}})) << "looping " << loop;
+    }
 }
 
 TEST_F(TimeLines, ZeroSpeedRepeatsThePassedMomentsOnceThenWaits) {
