@@ -72,14 +72,24 @@ bool Hit(int64_t reference, std::vector<int64_t>* hits) {
 struct CellRange {
     int c0, c1, r0, r1;
 };
+
+// The first and last cell of a span along one axis of `count` cells, from
+// its edges in cell units. Emptiness is settled while the edges are still
+// floats: a far-off or undefined edge never reaches the int conversion,
+// which could not hold it. The first comes out past the last for an empty
+// span.
+int FirstCell(float edge, int count) { return edge < float(count) ? int(std::max(0.0f, edge)) : count; }
+int LastCell(float edge, int count) { return edge >= 0.0f ? int(std::floor(std::min(float(count - 1), edge))) : -1; }
+
 CellRange RangeOf(const TileMapView& v, float l, float t, float r, float b) {
     const float cl = (l - v.originX) / v.tileW, cr = (r - v.originX) / v.tileW;
     const float ct = (t - v.originY) / v.tileH, cb = (b - v.originY) / v.tileH;
+    const int width = v.element->m_mapWidth, height = v.element->m_mapHeight;
     CellRange c;
-    c.c0 = int(std::max(0.0f, cl));
-    c.r0 = int(std::max(0.0f, ct));
-    c.c1 = int(std::floor(std::min(float(v.element->m_mapWidth - 1), cr)));
-    c.r1 = int(std::floor(std::min(float(v.element->m_mapHeight - 1), cb)));
+    c.c0 = FirstCell(cl, width);
+    c.r0 = FirstCell(ct, height);
+    c.c1 = LastCell(cr, width);
+    c.r1 = LastCell(cb, height);
     return c;
 }
 

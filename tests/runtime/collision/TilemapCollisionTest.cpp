@@ -112,8 +112,10 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 
 // ---- the tests against a tilemap in a running room ----------------------------------
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "runtime/builtins/world/CollisionFunctions.h"
@@ -365,6 +367,36 @@ TEST_F(TilemapTests, LineMeetsTheCellItCrosses) {
     for (const Case& c : cases)
         EXPECT_EQ(Tilemap_CollisionLine(c.x1, c.y1, c.x2, c.y2, ref, nullptr), c.hit)
             << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+}
+
+// Cell ranges of shapes far off the map, or not numbers at all, are empty:
+// none may wrap round onto the map's cells or walk without end. Shapes that
+// reach across the whole map from far away still meet its solid cell.
+TEST_F(TilemapTests, FarOrUndefinedShapesMeetNoCellButWideOnesStillDo) {
+    constexpr float kFar = 1e11f;
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    using Test = bool (*)(float, float, float, float, int64_t, std::vector<int64_t>*, bool);
+    struct Case {
+        const char* what;
+        Test test;
+        float x1, y1, x2, y2;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"rect far right", Tilemap_CollisionRect, kFar, 0, kFar + 16, 10, false},
+        {"rect far left", Tilemap_CollisionRect, -kFar - 16, 0, -kFar, 10, false},
+        {"rect far below", Tilemap_CollisionRect, 16, kFar, 32, kFar + 16, false},
+        {"rect not a number", Tilemap_CollisionRect, nan, nan, nan, nan, false},
+        {"rect infinite", Tilemap_CollisionRect, inf, inf, inf, inf, false},
+        {"ellipse far off", Tilemap_CollisionEllipse, kFar, kFar, kFar + 16, kFar + 16, false},
+        {"ellipse not a number", Tilemap_CollisionEllipse, nan, 0, 20, nan, false},
+        {"line far off", Tilemap_CollisionLine, kFar, kFar, kFar + 16, kFar + 16, false},
+        {"line not a number", Tilemap_CollisionLine, nan, nan, nan, nan, false},
+        {"rect across", Tilemap_CollisionRect, -kFar, 0, kFar, 10, true},
+        {"ellipse across", Tilemap_CollisionEllipse, -kFar, -kFar, kFar, kFar, true},
+        {"line across", Tilemap_CollisionLine, -kFar, 5, kFar, 5, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.test(c.x1, c.y1, c.x2, c.y2, ref, nullptr, false), c.hit) << c.what;
 }
 
 TEST_F(TilemapTests, MissingTilesetRaisesEachTestsError) {
