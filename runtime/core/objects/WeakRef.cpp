@@ -85,7 +85,8 @@ ZVRValue& WeakRef_prop_GetRef(CInstance* self, CInstance*, ZVRValue& result, int
         return result;
     }
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
-    ZVObjectBase* target = obj && obj->m_kind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(obj)->LiveReference() : nullptr;
+    ZVObjectBase* target =
+        obj && obj->m_kind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(obj)->LiveReference() : nullptr;
     FREE_RValue(&result);
     if (target) {
         result.pObj = target;
