@@ -111,8 +111,13 @@ void StartWaiting(CInstance* controller) {
 void PlaceLoginDownload(CInstance* controller, const std::string& result) {
     const std::string slash = Slash();
     const std::string p = Tail(result, 2);
+    // The "_temp" is the saved file's, never the account's: an address may
+    // hold those letters too ("ann_temple@...").
+    constexpr std::string_view kTempMark = "_temp";
     std::string real = p;
-    if (const size_t at = real.find("_temp"); at != std::string::npos) real.erase(at, 5);
+    const size_t folderEnd = real.rfind(slash);
+    const size_t fileStart = folderEnd == std::string::npos ? 0 : folderEnd + slash.size();
+    if (const size_t at = real.find(kTempMark, fileStart); at != std::string::npos) real.erase(at, kTempMark.size());
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     if (r == 1) {
         DeleteQuietly(controller, p);

@@ -512,53 +512,56 @@ std::string Stamp(long long stamp, const std::string& main) {
 // The login screen's two files per saved account: a newer copy replaces
 // the file and refreshes the circle's name or picture; an older one is
 // dropped and the local copy marked for upload; an equal one is dropped.
+// Only the saved file's name carries the download's "_temp": an account
+// whose own name holds it is still matched with its files.
 TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
     struct Case {
         const char* what;
         long long local, served;
         bool replaced, outdated;
     };
-    for (const Case c : {Case{"newer", 100, 200, true, false}, Case{"older", 300, 200, false, true},
-                         Case{"equal", 200, 200, false, false}}) {
-        SCOPED_TRACE(c.what);
-        SaveArea area;
-        const std::string a = "kim@school.org/";
-        area.Write(a + "account.info", Stamp(c.local, "1,\"Kim\",\"\",\"kim@school.org\",\"x\",\"1\""));
-        area.Write(a + "account_temp.info",
-                   Stamp(c.served, "1,\"Kim QwErTy[AND] Co\",\"\",\"kim@school.org\",\"x\",\"1\""));
-        area.Write(a + "profile.img", Stamp(c.local, "\"AAAA\""));
-        // 100 x 100 pixels of 4 bytes, as base64.
-        area.Write(a + "profile_temp.img", Stamp(c.served, "\"" + std::string(53336, 'A') + "\""));
-        std::string shown, listed;
-        bool picture = false;
-        Texts outdated;
-        Harness_Run("{}", [&](const HarnessFrames&) {
-            const LoginScreen s = SetUpLogin("", "");
-            tovarin::rt::SetGlobal(
-                "accounts",
-                tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
-                                                        Text("kim@school.org"), Text("x"), ZVRValue::Bool(true)})}));
-            tovarin::rt::SetInstanceVariable(s.login, "list",
-                                             tovarin::rt::Array({tovarin::rt::Array({Num(-1), Text("Kim")})}));
-            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
-            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(6)});
-            Deliver({5, 0, area.Path(a + "account_temp.info")});
-            Deliver({6, 0, area.Path(a + "profile_temp.img")});
-            shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
-            const ZVRValue row = tovarin::rt::Element(tovarin::rt::InstanceVariable(s.login, "list"), 0);
-            listed = TextOf(tovarin::rt::Element(row, 1));
-            picture = tovarin::rt::Number(tovarin::rt::Element(row, 0), -1) >= 0 &&
-                      tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {tovarin::rt::Element(row, 0)}));
-            outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
-        });
-        EXPECT_FALSE(area.Has(a + "account_temp.info"));
-        EXPECT_FALSE(area.Has(a + "profile_temp.img"));
-        EXPECT_EQ(shown, c.replaced ? "Kim & Co" : "Kim");
-        EXPECT_EQ(listed, c.replaced ? "Kim & Co" : "Kim");
-        EXPECT_EQ(picture, c.replaced);
-        EXPECT_EQ(area.Read(a + "account.info").find("Co") != std::string::npos, c.replaced);
-        EXPECT_EQ(outdated, c.outdated ? (Texts{a + "account.info", a + "profile.img"}) : Texts{});
-    }
+    for (const char* account : {"kim@school.org", "ann_temple@school.org"})
+        for (const Case c : {Case{"newer", 100, 200, true, false}, Case{"older", 300, 200, false, true},
+                             Case{"equal", 200, 200, false, false}}) {
+            SCOPED_TRACE(std::string(account) + ", " + c.what);
+            SaveArea area;
+            const std::string a = std::string(account) + "/";
+            const std::string fields = std::string("\"\",\"") + account + "\",\"x\",\"1\"";
+            area.Write(a + "account.info", Stamp(c.local, "1,\"Kim\"," + fields));
+            area.Write(a + "account_temp.info", Stamp(c.served, "1,\"Kim QwErTy[AND] Co\"," + fields));
+            area.Write(a + "profile.img", Stamp(c.local, "\"AAAA\""));
+            // 100 x 100 pixels of 4 bytes, as base64.
+            area.Write(a + "profile_temp.img", Stamp(c.served, "\"" + std::string(53336, 'A') + "\""));
+            std::string shown, listed;
+            bool picture = false;
+            Texts outdated;
+            Harness_Run("{}", [&](const HarnessFrames&) {
+                const LoginScreen s = SetUpLogin("", "");
+                tovarin::rt::SetGlobal(
+                    "accounts",
+                    tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
+                                                            Text(account), Text("x"), ZVRValue::Bool(true)})}));
+                tovarin::rt::SetInstanceVariable(s.login, "list",
+                                                 tovarin::rt::Array({tovarin::rt::Array({Num(-1), Text("Kim")})}));
+                tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
+                tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(6)});
+                Deliver({5, 0, area.Path(a + "account_temp.info")});
+                Deliver({6, 0, area.Path(a + "profile_temp.img")});
+                shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
+                const ZVRValue row = tovarin::rt::Element(tovarin::rt::InstanceVariable(s.login, "list"), 0);
+                listed = TextOf(tovarin::rt::Element(row, 1));
+                picture = tovarin::rt::Number(tovarin::rt::Element(row, 0), -1) >= 0 &&
+                          tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {tovarin::rt::Element(row, 0)}));
+                outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+            });
+            EXPECT_FALSE(area.Has(a + "account_temp.info"));
+            EXPECT_FALSE(area.Has(a + "profile_temp.img"));
+            EXPECT_EQ(shown, c.replaced ? "Kim & Co" : "Kim");
+            EXPECT_EQ(listed, c.replaced ? "Kim & Co" : "Kim");
+            EXPECT_EQ(picture, c.replaced);
+            EXPECT_EQ(area.Read(a + "account.info").find("Co") != std::string::npos, c.replaced);
+            EXPECT_EQ(outdated, c.outdated ? (Texts{a + "account.info", a + "profile.img"}) : Texts{});
+        }
 }
 
 // A saved account's file that did not come (no connection, or an error page
