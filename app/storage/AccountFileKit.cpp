@@ -183,6 +183,13 @@ bool ItemIsList(const ZVRValue& list, int i) {
     return i >= 0 && i < ListSize(list) && Truthy(Call(g_Func_ds_list_is_list, {list, ZVRValue{double(i)}}));
 }
 
+ZVRValue PlainItem(const ZVRValue& list, int i) {
+    if (i < 0 || i >= ListSize(list) || ItemIsList(list, i) ||
+        Truthy(Call(g_Func_ds_list_is_map, {list, ZVRValue{double(i)}})))
+        return ZVRValue{};
+    return ListItem(list, i);
+}
+
 bool IsUndefined(const ZVRValue& value) { return KIND_OF(&value) == KIND_UNDEFINED; }
 
 bool IsText(const ZVRValue& value) { return KIND_OF(&value) == KIND_STRING; }

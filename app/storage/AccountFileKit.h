@@ -50,6 +50,9 @@ ZVRValue Member(const ZVRValue& map, const std::string& key);
 bool MemberIsList(const ZVRValue& map, const std::string& key);
 bool MemberIsMap(const ZVRValue& map, const std::string& key);
 bool ItemIsList(const ZVRValue& list, int i);
+// Element i of a list when it is a plain value; undefined past the end and
+// for a nested list or map, whose handle would read as a number.
+ZVRValue PlainItem(const ZVRValue& list, int i);
 bool IsUndefined(const ZVRValue& value);
 bool IsText(const ZVRValue& value);
 // A decoded JSON text: the map, or -1 when the decoder failed.

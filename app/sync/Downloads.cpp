@@ -37,6 +37,7 @@ constexpr const char* kTargets = "download_targets";   // map: request id -> loc
 constexpr const char* kNextPlaceholder = "download_waiting_next";
 constexpr const char* kDownloadPosts = "download_posts";  // map: request id -> account address
 constexpr const char* kAccountFile = "account.info";
+constexpr int kAccountDisplayName = 1;  // element of an account file's "main"
 constexpr const char* kCourseEnding = ".course";
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -164,13 +165,18 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
                 const ZVRValue map = Call(g_Func_json_decode, {Text(line)});
                 if (Number(map, -1) < 0) return;
                 // A "main" of another shape names no one: a number there
-                // would name some unrelated list.
+                // would name some unrelated list. Nor does one without a
+                // plain name as its element 1, which would read as
+                // "undefined" or as a nested list's handle.
                 const ZVRValue main = tovarin::storage::MemberIsList(map, "main")
                                           ? Call(g_Func_ds_map_find_value, {map, Text("main")})
                                           : ZVRValue{};
-                if (KIND_OF(&main) != KIND_UNDEFINED) {
-                    const std::string display = tovarin::sync::SafeForServerReverse(
-                        tovarin::sync::RequestText(Call(g_Func_ds_list_find_value, {main, Num(1)})));
+                const ZVRValue shownName = KIND_OF(&main) != KIND_UNDEFINED
+                                               ? tovarin::storage::PlainItem(main, kAccountDisplayName)
+                                               : ZVRValue{};
+                if (KIND_OF(&shownName) != KIND_UNDEFINED) {
+                    const std::string display =
+                        tovarin::sync::SafeForServerReverse(tovarin::sync::RequestText(shownName));
                     ZVRValue account = Element(accounts, j);
                     SetElement(account, 1, Text(display));
                     SetElement(accounts, j, account);

@@ -599,10 +599,12 @@ TEST(ReplyLoginDownloads, AFailedDownloadIsNeverPlaced) {
 }
 
 // A served account file whose "main" is no list (a number there would
-// name some live list) is still put in place, but it names no one: the
-// login list and the saved account keep the name they had.
-TEST(ReplyLoginDownloads, AMainThatIsNoListLeavesTheShownName) {
-    for (const char* main : {"\"Kim & Co\"", "LIVE", "{\"1\":\"Kim & Co\"}"}) {
+// name some live list), or holds no plain name as its element 1, is still
+// put in place, but it names no one: the login list and the saved account
+// keep the name they had.
+TEST(ReplyLoginDownloads, AMainHoldingNoNameLeavesTheShownName) {
+    for (const char* main : {"\"Kim & Co\"", "LIVE", "{\"1\":\"Kim & Co\"}", "[]", "[1]", "[1,[\"Kim & Co\"]]",
+                             "[1,{\"1\":\"Kim & Co\"}]"}) {
         SCOPED_TRACE(main);
         SaveArea area;
         const std::string a = "kim@school.org/";
