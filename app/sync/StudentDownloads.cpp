@@ -115,7 +115,10 @@ void TakeStudentDisplayName(CInstance* controller, const std::string& path) {
     const ZVRValue map = DecodeFile(controller, path);
     if (Number(map, -1) < 0) return;
     const ZVRValue main = Member(map, "main");
-    const std::string name = Present(main) ? Unescaped(Item(main, 1)) : "";
+    // Only a plain value names the student: past the end of a short "main" the
+    // read is undefined, and a nested list or map would give its handle.
+    const ZVRValue shown = Present(main) ? tovarin::storage::PlainItem(main, 1) : ZVRValue{};
+    const std::string name = Present(shown) ? Unescaped(shown) : "";
     Call(g_Func_ds_map_destroy, {map});
     if (name.empty()) return;
     std::vector<ZVRValue> records;

@@ -706,8 +706,11 @@ TEST(ReplyStudentFiles, TheNameAStudentChoseReachesTheTeachersRecord) {
 // A student's served account file whose "main" is no list (a number there
 // would name some live list of the teacher's) brings no name: the record
 // keeps the one it had.
-TEST(ReplyStudentFiles, AMainThatIsNoListBringsNoName) {
-    for (const char* main : {"\"Ann Lee\"", "LIVE", "{\"1\":\"Ann Lee\"}"}) {
+TEST(ReplyStudentFiles, AMainHoldingNoNameBringsNoName) {
+    // A "main" that is no list, one too short to hold a name, and one whose
+    // name is a nested list or map (read as it stands, its handle's number).
+    for (const char* main :
+         {"\"Ann Lee\"", "LIVE", "{\"1\":\"Ann Lee\"}", "[]", "[1]", "[1,[\"Ann Lee\"]]", "[1,{\"1\":\"Ann Lee\"}]"}) {
         SCOPED_TRACE(main);
         SaveArea area;
         area.Write("ann@q.org/account.info", R"({"sync_time":[100],"main":[false,"","","ann@q.org","x","1"]})");
