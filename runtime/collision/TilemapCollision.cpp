@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "runtime/core/support/Error.h"
@@ -97,6 +98,18 @@ CellRange RangeOf(const TileMapView& v, float l, float t, float r, float b) {
 float GridFloor(float v) { return float(int(v + 32768.0f) - 32768); }
 float GridCeil(float v) { return float(32768 - int(32768.0f - v)); }
 
+// The next sample of a walk along a tile, one unit on. Past 2^24 a float
+// cannot count by ones (adding 1 gives the same value back), so there the
+// walk moves to the next float up, the next whole number a float holds;
+// every walk then ends, and nearer the origin it steps as it always has.
+// An infinite sample has no next and ends the walk.
+float StepOn(float at) {
+    const float next = at + 1.0f;
+    if (next != at) return next;
+    return std::isfinite(at) ? std::nextafter(at, std::numeric_limits<float>::infinity())
+                             : std::numeric_limits<float>::quiet_NaN();
+}
+
 // One tile of a map: its world box and where its texels lie in the tileset.
 struct TileCell {
     float left, top, right, bottom;
@@ -149,8 +162,8 @@ template <typename Fn>
 bool AnyPixelCentre(const TileCell& c, float l, float t, float r, float b, Fn&& fn) {
     const float x0 = GridFloor(std::max(l, c.left)) + 0.5f, x1 = GridCeil(std::min(r, c.right));
     const float y0 = GridFloor(std::max(t, c.top)) + 0.5f, y1 = GridCeil(std::min(b, c.bottom));
-    for (float x = x0; x < x1; x += 1.0f)
-        for (float y = y0; y < y1; y += 1.0f)
+    for (float x = x0; x < x1; x = StepOn(x))
+        for (float y = y0; y < y1; y = StepOn(y))
             if (fn(x, y)) return true;
     return false;
 }
@@ -179,7 +192,7 @@ bool LineMeetsTile(const TileCell& c, float x1, float y1, float x2, float y2) {
         const float start = std::trunc(std::max(c.left, x1));
         if (start < c.left || start > c.right) return false;
         const float end = std::trunc(std::min(c.right, x2));
-        for (float x = start; x <= end; x += 1.0f) {
+        for (float x = start; x <= end; x = StepOn(x)) {
             const float y = y1 + (x - x1) * (y2 - y1) / (x2 - x1);
             if (c.top <= y && y <= c.bottom) return true;
         }
@@ -192,7 +205,7 @@ bool LineMeetsTile(const TileCell& c, float x1, float y1, float x2, float y2) {
     const float start = std::trunc(std::max(c.top, y1));
     if (start < c.top || start > c.bottom) return false;
     const float end = std::trunc(std::min(c.bottom, y2));
-    for (float y = start; y <= end; y += 1.0f) {
+    for (float y = start; y <= end; y = StepOn(y)) {
         const float x = x1 + (y - y1) * (x2 - x1) / (y2 - y1);
         if (c.left <= x && x <= c.right) return true;
     }
@@ -217,7 +230,7 @@ bool LineMeetsTileMask(const TileMapView& v, const TileCell& c, float x1, float 
     if (x1 == x2 && y1 == y2) return LineSample(v, c, x1, y1);
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         const float end = std::trunc(std::min(c.right, x2));
-        for (float x = std::trunc(std::max(c.left, x1)); x <= end; x += 1.0f)
+        for (float x = std::trunc(std::max(c.left, x1)); x <= end; x = StepOn(x))
             if (LineSample(v, c, x, y1 + (x - x1) * (y2 - y1) / (x2 - x1))) return true;
         return false;
     }
@@ -226,7 +239,7 @@ bool LineMeetsTileMask(const TileMapView& v, const TileCell& c, float x1, float 
         std::swap(y1, y2);
     }
     const float end = std::min(c.bottom, y2);
-    for (float y = std::max(c.top, y1); y <= end; y += 1.0f)
+    for (float y = std::max(c.top, y1); y <= end; y = StepOn(y))
         if (LineSample(v, c, x1 + (y - y1) * (x2 - x1) / (y2 - y1), y)) return true;
     return false;
 }

@@ -112,7 +112,10 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 
 // ---- the tests against a tilemap in a running room ----------------------------------
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -489,6 +492,61 @@ TEST_F(PreciseTilemapTests, InstancePlaceTestsThePixelsUnderItsBox) {
     RValue target = RefValue(ref);
     EXPECT_EQ(PerformColTest(inst, 23.0f - reach, 0, target), -1);
     EXPECT_EQ(PerformColTest(inst, 25.0f - reach, 0, target), ref);
+}
+
+// Past 2^24 a float cannot count up by ones, so a walk along a tile there
+// must still move on and end, with the answer the same shape gets near the
+// origin. Each far call runs in a child process that an alarm ends should
+// the walk never finish: a walk that loops fails the case instead of
+// hanging the whole run.
+using FarTilemapDeathTest = PreciseTilemapTests;
+
+constexpr int kMissStatus = 10;
+constexpr int kHitStatus = 11;
+constexpr unsigned kWalkGuardSeconds = 20;  // a guard against a walk without end, not a measure
+
+TEST_F(FarTilemapDeathTest, WalksAlongATileEndWhereAFloatCannotCountByOnes) {
+    constexpr float kFar = 3e7f;
+    using Test = bool (*)(float, float, float, float, int64_t, std::vector<int64_t>*, bool);
+    struct Case {
+        const char* what;
+        Test test;
+        bool precise;
+        float mapX, mapY;      // where the far map lies
+        float x1, y1, x2, y2;  // relative to the map
+        bool hit;
+    };
+    // The solid cell is (16,0)-(32,16); its mask covers the right half.
+    const Case cases[] = {
+        {"shallow line under the cell", Tilemap_CollisionLine, false, kFar, 0, 0, 30, 64, 10, false},
+        {"shallow line rising into the cell", Tilemap_CollisionLine, false, kFar, 0, 0, 30, 64, 0, true},
+        {"the same far to the left", Tilemap_CollisionLine, false, -kFar, 0, 0, 30, 64, 0, true},
+        {"steep line beside the cell", Tilemap_CollisionLine, false, 0, kFar, 10, 0, 17, 40, false},
+        {"steep line slanting into the cell", Tilemap_CollisionLine, false, 0, kFar, 12, 0, 18, 16, true},
+        {"line up to the mask", Tilemap_CollisionLine, true, kFar, 0, 0, 5, 22, 5, false},
+        {"line into the mask", Tilemap_CollisionLine, true, kFar, 0, 0, 5, 26, 5, true},
+        {"steep line on the left half", Tilemap_CollisionLine, true, 0, kFar, 20, -10, 22, 30, false},
+        {"steep line slanting into the mask", Tilemap_CollisionLine, true, 0, kFar, 20, 0, 28, 16, true},
+        {"rect up to the mask", Tilemap_CollisionRect, true, kFar, 0, 10, 0, 22, 16, false},
+        {"rect into the mask", Tilemap_CollisionRect, true, kFar, 0, 10, 0, 26, 16, true},
+        {"ellipse reaching the mask", Tilemap_CollisionEllipse, true, kFar, 0, 10, 0, 30, 16, true},
+    };
+    MakePrecise();
+    for (const Case& c : cases) {
+        element->m_x = element->m_y = 0;
+        ASSERT_EQ(c.test(c.x1, c.y1, c.x2, c.y2, ref, nullptr, c.precise), c.hit) << c.what << " near the origin";
+        element->m_x = c.mapX;
+        element->m_y = c.mapY;
+        EXPECT_EXIT(
+            {
+                alarm(kWalkGuardSeconds);
+                const bool hit =
+                    c.test(c.mapX + c.x1, c.mapY + c.y1, c.mapX + c.x2, c.mapY + c.y2, ref, nullptr, c.precise);
+                std::_Exit(hit ? kHitStatus : kMissStatus);
+            },
+            testing::ExitedWithCode(c.hit ? kHitStatus : kMissStatus), "")
+            << c.what;
+    }
 }
 
 }  // namespace TilemapCollisionTestLocal
