@@ -508,22 +508,30 @@ void ZVObjectBase::SetProperty(const char* name, bool unbound, void* getter, voi
 
 // ---- the Add family ---------------------------------------------------------
 
-RValue* ZVObjectBase::CellForAdd(const char* name) {
+RValue* ZVObjectBase::FindCellForAdd(const char* name) {
     if (!IsExtensible()) return nullptr;
     const int id = Code_Variable_FindAlloc_Slot_From_Name(this, name);
     if (id == -1) {
         ZVAssertFailed("slot != -1", __FILE__, __LINE__);
         return nullptr;
     }
-    RValue* cell = InternalGetZVVar(id);
-    ReleaseOld(cell);
+    return InternalGetZVVar(id);
+}
+
+RValue* ZVObjectBase::FindCellForAdd(int id) {
+    if (!IsExtensible()) return nullptr;
+    return InternalGetZVVar(id);
+}
+
+RValue* ZVObjectBase::CellForAdd(const char* name) {
+    RValue* cell = FindCellForAdd(name);
+    if (cell) ReleaseOld(cell);
     return cell;
 }
 
 RValue* ZVObjectBase::CellForAdd(int id) {
-    if (!IsExtensible()) return nullptr;
-    RValue* cell = InternalGetZVVar(id);
-    ReleaseOld(cell);
+    RValue* cell = FindCellForAdd(id);
+    if (cell) ReleaseOld(cell);
     return cell;
 }
 
@@ -545,41 +553,52 @@ inline int64_t Bits(double d) {
 
 }  // namespace
 
-#define ZV_ADD_PAIR(TYPE, BODY)                                              \
+// FIND gives the cell: CellForAdd when the old value goes before the new
+// one is stored, FindCellForAdd when the new value may be, or point into,
+// the old one and must be taken first.
+#define ZV_ADD_PAIR(TYPE, FIND, BODY)                                        \
     RValue* ZVObjectBase::Add(const char* name, TYPE value, int32_t flags) { \
-        RValue* cell = CellForAdd(name);                                     \
+        RValue* cell = FIND(name);                                           \
         BODY                                                                 \
     }                                                                        \
     RValue* ZVObjectBase::Add(int id, TYPE value, int32_t flags) {           \
-        RValue* cell = CellForAdd(id);                                       \
+        RValue* cell = FIND(id);                                             \
         BODY                                                                 \
     }
 
-ZV_ADD_PAIR(ZVObjectBase*, {
+ZV_ADD_PAIR(ZVObjectBase*, CellForAdd, {
     if (!Store(cell, KIND_STRUCT, 0, flags)) return nullptr;
     cell->pObj = value;
     DeterminePotentialRoot(this, value);
     return cell;
 })
-ZV_ADD_PAIR(bool, { return Store(cell, KIND_BOOL, Bits(value ? 1.0 : 0.0), flags); })
-ZV_ADD_PAIR(int32_t, { return Store(cell, KIND_NUMBER, Bits(double(value)), flags); })
-ZV_ADD_PAIR(double, { return Store(cell, KIND_NUMBER, Bits(value), flags); })
-ZV_ADD_PAIR(int64_t, { return Store(cell, KIND_INT64, value, flags); })
-ZV_ADD_PAIR(void*, { return Store(cell, KIND_PTR, reinterpret_cast<int64_t>(value), flags); })
-ZV_ADD_PAIR(const char*, {
+ZV_ADD_PAIR(bool, CellForAdd, { return Store(cell, KIND_BOOL, Bits(value ? 1.0 : 0.0), flags); })
+ZV_ADD_PAIR(int32_t, CellForAdd, { return Store(cell, KIND_NUMBER, Bits(double(value)), flags); })
+ZV_ADD_PAIR(double, CellForAdd, { return Store(cell, KIND_NUMBER, Bits(value), flags); })
+ZV_ADD_PAIR(int64_t, CellForAdd, { return Store(cell, KIND_INT64, value, flags); })
+ZV_ADD_PAIR(void*, CellForAdd, { return Store(cell, KIND_PTR, reinterpret_cast<int64_t>(value), flags); })
+// The text may lie in the string the cell holds.
+ZV_ADD_PAIR(const char*, FindCellForAdd, {
     if (!cell) return nullptr;
-    SET_UNDEFINED(cell);
-    ZVCreateString(cell, value);
+    RValue made;
+    SET_UNDEFINED(&made);
+    ZVCreateString(&made, value);
+    ReleaseOld(cell);
+    *cell = made;
     cell->flags = uint32_t(flags);
     return cell;
 })
-ZV_ADD_PAIR(const RValue&, {
+// The value may be the cell itself, or lie in what it holds: the copy takes
+// its own share before the old content gives its share back.
+ZV_ADD_PAIR(const RValue&, FindCellForAdd, {
     if (!cell) return nullptr;
-    const RValue copy = value;  // value may live in the cell being replaced
-    SET_UNDEFINED(cell);
+    RValue held;
+    SET_UNDEFINED(&held);
     PushContextStack(this);
-    COPY_RValue(cell, &copy);
+    COPY_RValue(&held, &value);
     PopContextStack(1);
+    ReleaseOld(cell);
+    *cell = held;
     cell->flags = uint32_t(flags);
     return cell;
 })

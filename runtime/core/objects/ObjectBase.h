@@ -249,6 +249,10 @@ private:
     // ThreadFreePlainInline's release of the inline cells from `first` on,
     // those that need more than a count taken off a shared string.
     static void ReleaseInlineCellsInRunFrom(ObjectVars& vars, GCContext* context, int32_t first);
+    // The cell an Add stores into (null when the object takes no new
+    // variables); CellForAdd has released its old content first.
+    RValue* FindCellForAdd(const char* name);
+    RValue* FindCellForAdd(int id);
     RValue* CellForAdd(const char* name);
     RValue* CellForAdd(int id);
 };

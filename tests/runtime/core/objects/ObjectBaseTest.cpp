@@ -2,11 +2,13 @@
 // variable lookup through prototypes, member order and weak-reference lists.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ArrayObjects.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/StructVarsMap.h"
@@ -15,6 +17,8 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
@@ -203,6 +207,44 @@ TEST(ObjectBase, TheAddFamilyStoresEachKindWithItsFlags) {
     FREE_RValue(&text);
     EXPECT_TRUE(s->HasValue("copy"));
     EXPECT_FALSE(s->HasValue("never_added_here"));
+}
+
+// Re-adding a member with what it already holds (to change its flags, say)
+// must not lose the value: the old content is released only after the new
+// one is taken. The text is long enough to live in a block of its own.
+TEST(ObjectBase, ReAddingAMembersOwnValueKeepsIt) {
+    const std::string text(40, 'q');
+    ZVObjectBase* s = JS_NewStandardObject();
+
+    RValue* cell = s->Add("s", text.c_str(), 1);
+    ASSERT_EQ(cell->pRefString->m_refCount, 1);
+    cell = s->Add("s", *cell, 6);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(Text(*cell), text);
+    EXPECT_EQ(cell->flags, 6u);
+    EXPECT_EQ(cell->pRefString ? cell->pRefString->m_refCount : 0, 1);
+
+    // A text that points into the member's own string.
+    constexpr int kMemberId = 100030;
+    cell = s->Add(kMemberId, text.c_str(), 1);
+    cell = s->Add(kMemberId, RValueStringText(s->InternalReadZVVar(kMemberId)) + 4, 5);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(Text(*cell), text.substr(4));
+    EXPECT_EQ(cell->flags, 5u);
+
+    ZVRValue one = ZVRValue(1.0), two = ZVRValue(2.0);
+    ZVRValue array;
+    ZVKTL_CreateConstantArray(array, nullptr, 2, &one, &two);
+    RefDynamicArrayOfRValue* const record = array.pRefArray;
+    cell = s->Add("a", array, 1);
+    FREE_RValue(&array);
+    ASSERT_EQ(record->m_sharingCount, 1);
+    cell = s->Add("a", *cell, 3);
+    ASSERT_EQ(KIND_OF(cell), KIND_ARRAY);
+    EXPECT_EQ(cell->pRefArray, record);
+    EXPECT_EQ(record->m_sharingCount, 1);
+    EXPECT_EQ(record->m_length, 2);
+    EXPECT_EQ(cell->flags, 3u);
 }
 
 TEST(ObjectBase, MembersAreVisitedInTheMapsElementOrder) {
