@@ -181,6 +181,42 @@ bool TakeAndBind(Texture* t, const PooledTargetKey& key) {
     return true;
 }
 
+// A depth record's storage at its size: a depth (and stencil) texture where
+// the device samples depth, else depth and stencil renderbuffers.
+void MakeDepthStorage(Texture* t) {
+    const int width = t->width, height = t->height;
+    if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
+        // A kept texture gets its storage specified again, as a new one.
+        if (!TakeAndBind(t, DepthKey(t))) GenerateAndBind(t);
+        if (g_SupportPackedDepthStencil)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
+                         GL_UNSIGNED_INT_24_8, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+        GLErrorCheck("glTexImage2D");
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        GLuint name = 0;
+        glGenRenderbuffers(1, &name);
+        glBindRenderbuffer(GL_RENDERBUFFER, name);
+        glRenderbufferStorage(GL_RENDERBUFFER, g_Support24bitDepth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
+                              height);
+        GLErrorCheck("CGL_RENDERBUFFER_STORAGE");
+        t->depthBuffer = int32_t(name);
+    }
+    if (!g_SupportPackedDepthStencil && g_SupportSeparate8bitStencil) {
+        GLuint name = 0;
+        glGenRenderbuffers(1, &name);
+        glBindRenderbuffer(GL_RENDERBUFFER, name);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+        GLErrorCheck("CGL_RENDERBUFFER_STORAGE");
+        t->stencilBuffer = int32_t(name);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
 void ForgetSettings(Texture* t) {
     t->magFilter = t->minFilter = t->mipFilter = t->wrapU = t->wrapV = -1;
     t->minLod = t->maxLod = t->lodBias = -1.0f;
@@ -193,7 +229,9 @@ void ForgetSettings(Texture* t) {
 // unless asked: a failed image is tried again only on an explicit flush.
 void FlushDevice(Texture* t, bool clearFailure) {
     if (!t) return;
-    if (t->framebuffer >= 0 && !g_bForceSurfaceFlush) return;
+    // A surface's framebuffer and its depth record are made once, with the
+    // surface; nothing but a flush of the surfaces too may drop them.
+    if ((t->framebuffer >= 0 || (t->flags & TEX_DEPTH)) && !g_bForceSurfaceFlush) return;
     if (t->flags & TEX_READY) {
         t->flags &= ~TEX_READY;
         Notify(t, 0);
@@ -520,36 +558,7 @@ Texture* CreateTexture(int width, int height, int mipCount, int flags, int forma
     if (flags & TEXCREATE_NO_STORAGE) return t;
     if ((flags & TEXCREATE_DEPTH) || format == 7 || format == 8) {
         t->flags = TEX_DEPTH;
-        if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
-            // A kept texture gets its storage specified again, as a new one.
-            if (!TakeAndBind(t, DepthKey(t))) GenerateAndBind(t);
-            if (g_SupportPackedDepthStencil)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
-                             GL_UNSIGNED_INT_24_8, nullptr);
-            else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT,
-                             GL_UNSIGNED_INT, nullptr);
-            GLErrorCheck("glTexImage2D");
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        } else {
-            GLuint name = 0;
-            glGenRenderbuffers(1, &name);
-            glBindRenderbuffer(GL_RENDERBUFFER, name);
-            glRenderbufferStorage(GL_RENDERBUFFER, g_Support24bitDepth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                                  width, height);
-            GLErrorCheck("CGL_RENDERBUFFER_STORAGE");
-            t->depthBuffer = int32_t(name);
-        }
-        if (!g_SupportPackedDepthStencil && g_SupportSeparate8bitStencil) {
-            GLuint name = 0;
-            glGenRenderbuffers(1, &name);
-            glBindRenderbuffer(GL_RENDERBUFFER, name);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
-            GLErrorCheck("CGL_RENDERBUFFER_STORAGE");
-            t->stencilBuffer = int32_t(name);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        MakeDepthStorage(t);
         return t;
     }
     if (flags & TEXCREATE_RENDER_TARGET) {
@@ -785,6 +794,12 @@ void getTextureInfo(Texture* t) {
 void _CreateTexture(Texture* t, bool blankFirst, int mode, const void* pixels, int width, int height) {
     if (!t) return;
     if (blankFirst && g_UsingGL2) _InvalidateTextureState();
+    if (t->flags & TEX_DEPTH) {
+        // A depth record is never a colour target: dropped with the
+        // surfaces, it gets its depth storage again, as when it was made.
+        if (t->texture < 0 && t->depthBuffer < 0 && t->width > 0 && t->height > 0) MakeDepthStorage(t);
+        return;
+    }
     bool made = true;
     if (t->image) {
         if (pixels && width > 0 && height > 0) {

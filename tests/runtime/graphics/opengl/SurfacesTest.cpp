@@ -1082,4 +1082,73 @@ TEST_F(SurfacesTest, ABlueFirstSurfaceHoldsAndShowsTheBytesOfARedFirstOne) {
     }
 }
 
+// The object at an attachment point of the bound framebuffer (0 for none).
+GLint AttachedToBound(GLenum point) {
+    GLint name = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    return name;
+}
+
+// Flushing the textures, as a script may at any time, leaves a surface's
+// depth (and stencil) as they are: the surface is drawn into with them again.
+// Only a flush of the surfaces as well drops them, and then the depth record
+// gets depth storage again when next bound, never a colour target of its own.
+TEST_F(SurfacesTest, AFlushOfTheTexturesKeepsASurfacesDepthAndStencil) {
+    struct Case {
+        const char* what;
+        bool depthTextures;
+    };
+    // The software driver takes no separate stencil renderbuffer beside a
+    // depth one: the renderbuffer case has depth only.
+    const Case cases[] = {{"a packed depth and stencil texture", true}, {"a depth renderbuffer", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t packed = g_SupportPackedDepthStencil, depthTexture = g_SupportDepthTexture;
+        const uint8_t stencil = g_SupportSeparate8bitStencil;
+        g_SupportPackedDepthStencil = g_SupportDepthTexture = c.depthTextures ? 1 : 0;
+        g_SupportSeparate8bitStencil = 0;
+        const int s = GR_Surface_Create(8, 4, -1, 6);
+        Texture* depth = GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(s));
+        ASSERT_NE(depth, nullptr);
+        const GLint depthName = c.depthTextures ? depth->texture : depth->depthBuffer;
+        const GLint stencilName = c.depthTextures ? depth->texture : 0;
+        ASSERT_GT(depthName, 0);
+
+        Graphics::TextureFlush(false);
+        EXPECT_EQ(c.depthTextures ? depth->texture : depth->depthBuffer, depthName);
+        EXPECT_EQ(c.depthTextures ? glIsTexture(GLuint(depthName)) : glIsRenderbuffer(GLuint(depthName)), GL_TRUE);
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(AttachedToBound(GL_DEPTH_ATTACHMENT), depthName);
+        EXPECT_EQ(AttachedToBound(GL_STENCIL_ATTACHMENT), stencilName);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+
+        g_bForceSurfaceFlush = true;
+        Graphics::TextureFlush(true);
+        g_bForceSurfaceFlush = false;
+        Graphics::SetTexture(0, depth);
+        EXPECT_EQ(depth->framebuffer, -1) << "the depth record became a colour target";
+        if (c.depthTextures) {
+            ASSERT_GE(depth->texture, 0);
+            GLint depthBits = 0;
+            glBindTexture(GL_TEXTURE_2D, GLuint(depth->texture));
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &depthBits);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            SetLastTextureDirty();
+            EXPECT_GT(depthBits, 0);
+        } else {
+            EXPECT_EQ(depth->texture, -1);
+            EXPECT_GE(depth->depthBuffer, 0);
+        }
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(AttachedToBound(GL_DEPTH_ATTACHMENT), c.depthTextures ? depth->texture : depth->depthBuffer);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+        EXPECT_EQ(Output().find("Framebuffer error"), std::string::npos) << Output();
+        GR_Surface_Free(s, false);
+        g_SupportPackedDepthStencil = packed, g_SupportDepthTexture = depthTexture;
+        g_SupportSeparate8bitStencil = stencil;
+    }
+}
+
 }  // namespace
