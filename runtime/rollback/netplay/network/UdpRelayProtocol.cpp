@@ -484,6 +484,14 @@ void UdpRelayProtocol::OnStateResponse(const UdpRelayMsg& msg) {
         Log("Dropping state part %d of %d for frame %d: %s.\n", index, count, part.frame, damaged);
         return;
     }
+    // The relay resends a part until our acknowledgement reaches it, so a
+    // part of the state just delivered can still arrive, even while the next
+    // transfer is under way. It is a repeat: neither a new transfer nor a
+    // reason to fail the one under way.
+    if (part.frame == _completed_game_state_frame) {
+        Log("Ignoring a repeated part %d of the finished state of frame %d.\n", index, part.frame);
+        return;
+    }
     if (_waiting_game_state_frame != -1 && part.frame != _waiting_game_state_frame) {
         Log("Refusing a state part of frame %d while receiving frame %d: the transfer failed.\n", part.frame,
             _waiting_game_state_frame);
@@ -515,6 +523,7 @@ void UdpRelayProtocol::OnStateResponse(const UdpRelayMsg& msg) {
     event.u.game_state.generation = part.generation;
     event.u.game_state.length = static_cast<uint32_t>(_transfer_data.size());
     event.data = std::move(_transfer_data);
+    _completed_game_state_frame = part.frame;
     ResetTransfer();  // a later transfer (another late join) is received too
     QueueEvent(std::move(event));
 }

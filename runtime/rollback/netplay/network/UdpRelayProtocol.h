@@ -9,9 +9,10 @@
 // simulated extra latency.
 // Only datagrams from the relay's address and port are handed to it. A game
 // state is built only from the bytes that arrived, part by part in its place;
-// a damaged part is dropped, and a part of another frame ends the transfer
-// under way as failed, so nothing the relay sends can overflow a buffer or
-// stop the process.
+// a damaged part is dropped, a resent part of the state last delivered is
+// dropped as a repeat, and a part of another frame ends the transfer under
+// way as failed, so nothing the relay sends can overflow a buffer or stop
+// the process.
 #pragma once
 
 #include <netinet/in.h>
@@ -233,6 +234,9 @@ private:
     std::vector<bool> _parts_outstanding;
     int _parts_received = 0;
     std::vector<uint8_t> _transfer_data;
+    // The frame of the last state delivered (-1: none yet); its parts are
+    // repeats from then on.
+    int _completed_game_state_frame = -1;
     uint32_t _packets_sent = 0;
     uint32_t _bytes_sent = 0;
     uint32_t _bandwidth = 0;

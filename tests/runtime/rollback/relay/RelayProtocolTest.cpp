@@ -396,6 +396,65 @@ TEST(RelayProtocol, PartsArrivingInAnyOrderMakeOneState) {
     EXPECT_EQ(client.events[1].data, second);
 }
 
+// The relay resends a part until it sees our acknowledgement; when that is
+// lost, a part of a state already delivered comes again after the transfer
+// has finished. It is acknowledged and dropped: the state is not delivered a
+// second time, and the next transfer is not taken for another frame.
+TEST(RelayProtocol, ARepeatedPartOfAFinishedStateIsDropped) {
+    struct Transfer {
+        int frame;
+        int length;
+    };
+    struct Case {
+        const char* what;
+        Transfer first;
+        int repeated_index;
+        std::vector<Transfer> later;
+    };
+    const std::vector<Case> cases = {
+        {"a one-part state repeated", {60, 600}, 0, {}},
+        {"the last of three parts repeated, then a two-part state", {60, 2500}, 2, {{90, 1200}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRelay relay;
+        RelayClient client(relay);
+        std::vector<std::vector<uint8_t>> states;
+        auto send_whole = [&](const Transfer& t, int index_to_repeat) {
+            states.push_back(StateBytes(t.length, static_cast<uint8_t>(states.size() + 3)));
+            const int count = (t.length + 999) / 1000;
+            UdpRelayMsg repeat(UdpRelayMsg::StateResponse);
+            for (int i = 0; i < count; i++) {
+                UdpRelayMsg part = Part(t.frame, count, i, states.back());
+                part.message_id = relay.Send(client.port(), part);
+                if (i == index_to_repeat) repeat = part;
+                client.Pump();
+            }
+            return repeat;
+        };
+        const UdpRelayMsg repeat = send_whole(c.first, c.repeated_index);
+        relay.Send(client.port(), repeat, true);  // the same message, sent again
+        client.Pump();
+        EXPECT_FALSE(client.protocol->transfer_in_progress());
+        for (const Transfer& t : c.later) send_whole(t, -1);
+
+        relay.Pump();
+        const auto acks = relay.ReceivedOf(UdpRelayMsg::MsgAck);
+        int repeat_acks = 0;
+        for (const auto& a : acks) repeat_acks += a.msg.u.msg_ack.message_id == repeat.message_id;
+        EXPECT_EQ(repeat_acks, 2) << "the repeat is acknowledged again";
+        EXPECT_TRUE(client.EventsOf(EventType::kGameStateFailed).empty());
+        const auto delivered = client.EventsOf(EventType::kGameState);
+        ASSERT_EQ(delivered.size(), states.size());
+        EXPECT_EQ(delivered[0].u.game_state.frame, c.first.frame);
+        for (size_t i = 0; i < states.size(); i++) EXPECT_EQ(delivered[i].data, states[i]);
+        if (!c.later.empty()) {
+            EXPECT_EQ(delivered.back().u.game_state.frame, c.later.back().frame);
+        }
+        EXPECT_FALSE(client.protocol->transfer_in_progress());
+    }
+}
+
 TEST(RelayProtocol, DamagedStatePartsAreDroppedAndTheProcessGoesOn) {
     const std::vector<uint8_t> state = StateBytes(2000, 5);
     struct Case {
