@@ -227,6 +227,38 @@ std::string TimeText(CInstance* self, double minute) {
     return TextOf(RunScript(ktl_Script_sc_time_to_text, self, {Num(minute)}));
 }
 
+// The alignment of mark k of `shown`: the first left, the last right (so
+// the end labels stay on the panel), the others centred.
+int MarkAlignment(int k, int shown) {
+    return k == 0 ? kAlignLeft : (k == shown - 1 && shown > 1) ? kAlignRight : kAlignCentre;
+}
+
+// One whole hour of the scale: its minute, the x its mark stands at, its
+// label and the label's width in the scale's font.
+struct HourMark {
+    double t = 0, cx = 0;
+    std::string text;
+    double width = 0;
+};
+
+// The left edge of a label drawn at its mark with `align`.
+double LabelLeft(const HourMark& m, int align) {
+    return align == kAlignLeft ? m.cx : align == kAlignRight ? m.cx - m.width : m.cx - m.width / 2;
+}
+
+// Whether marking every `step`-th hour from the first leaves at least `gap`
+// pixels between neighbouring labels, aligned as they would be drawn.
+bool LabelsApart(const std::vector<HourMark>& hours, int step, double gap) {
+    const int shown = (int(hours.size()) - 1) / step + 1;
+    for (int k = 1; k < shown; ++k) {
+        const HourMark& before = hours[size_t((k - 1) * step)];
+        const HourMark& mark = hours[size_t(k * step)];
+        const double beforeRight = LabelLeft(before, MarkAlignment(k - 1, shown)) + before.width;
+        if (LabelLeft(mark, MarkAlignment(k, shown)) - beforeRight < gap) return false;
+    }
+    return true;
+}
+
 void HourScale(CInstance* self, const Layout& L, double rangeStart, double rangeEnd, double bottom) {
     const double s = L.W / (rangeEnd - rangeStart);
     Call(g_Func_draw_set_colour,
@@ -239,16 +271,30 @@ void HourScale(CInstance* self, const Layout& L, double rangeStart, double range
     const int hours = int((last - first) / kMinutesPerHour) + 1;
     const double labelWidth = Number(Call(g_Func_string_width, {Text(" 12AM ")}));
     const int count = labelWidth > 0 ? std::min(int(std::floor(span / labelWidth)), hours) : hours;
-    for (int k = 0; k < count; ++k) {
-        // Thinned scales keep whole hours nearest to evenly spread places,
-        // so every label names the time under it.
-        const int hour = count == hours ? k : count == 1 ? 0 : int(std::lround(double(k) * (hours - 1) / (count - 1)));
-        const double t = first + kMinutesPerHour * hour;
-        const double cx = std::clamp((t - rangeStart) * s, 1.0, L.W - 1);
-        Line(cx, bottom, cx, bottom + L.e);
-        const int align = k == 0 ? kAlignLeft : (k == count - 1 && count > 1) ? kAlignRight : kAlignCentre;
-        Call(g_Func_draw_set_halign, {Num(align)});
-        Call(g_Func_draw_text, {Num(cx), Num(bottom + L.e), Text(TimeText(self, t))});
+    if (count <= 0) return;
+    std::vector<HourMark> marks;
+    for (int h = 0; h < hours; ++h) {
+        HourMark m;
+        m.t = first + kMinutesPerHour * h;
+        m.cx = std::clamp((m.t - rangeStart) * s, 1.0, L.W - 1);
+        m.text = TimeText(self, m.t);
+        m.width = Number(Call(g_Func_string_width, {Text(m.text)}));
+        marks.push_back(std::move(m));
+    }
+    // Without room for every hour, every step-th whole hour gets a mark,
+    // with the least step that leaves a space between labels: the marks
+    // stay evenly spaced and each label names the time under it.
+    int step = 1;
+    if (count < hours) {
+        const double gap = Number(Call(g_Func_string_width, {Text(" ")}));
+        while (step < hours && !LabelsApart(marks, step, gap)) ++step;
+    }
+    const int shown = (hours - 1) / step + 1;
+    for (int k = 0; k < shown; ++k) {
+        const HourMark& m = marks[size_t(k * step)];
+        Line(m.cx, bottom, m.cx, bottom + L.e);
+        Call(g_Func_draw_set_halign, {Num(MarkAlignment(k, shown))});
+        Call(g_Func_draw_text, {Num(m.cx), Num(bottom + L.e), Text(m.text)});
         Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     }
 }

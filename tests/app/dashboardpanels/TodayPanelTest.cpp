@@ -3,6 +3,7 @@
 // picture of two timelines with a hovered block and its tooltip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -170,6 +171,83 @@ TEST(TodayPanel, TheHourScaleMarksEveryWholeHourWhenThereIsRoom) {
             EXPECT_EQ(aligns.back(), 2) << c.name;
             for (size_t k = 1; k + 1 < aligns.size(); ++k) EXPECT_EQ(aligns[k], 1) << c.name;
         }
+    }
+}
+
+// One hour label as the scale drew it.
+struct DrawnLabel {
+    std::string text;
+    double x = 0, halign = 0, left = 0, right = 0;  // left and right: the x span its text covers
+};
+
+// The labels of the last hour scale drawn while `spy` (on draw_text) was
+// alive, each with the span its text covers as aligned (0 left, 1 centre,
+// 2 right) in the font it was drawn with. A scale begins with its one
+// left-aligned label.
+std::vector<DrawnLabel> LastScale(const apptest::BuiltinSpy& spy) {
+    std::vector<DrawnLabel> labels;
+    for (size_t k = 0; k < spy.Calls().size(); ++k) {
+        const std::string& call = spy.Calls()[k];
+        const std::string text = call.substr(call.rfind(',') + 1);
+        if (text.size() < 3 || !(text.ends_with("AM") || text.ends_with("PM"))) continue;
+        const apptest::DrawState& state = spy.States()[k];
+        if (state.halign == 0) labels.clear();
+        apptest::Builtin("draw_set_font", {N(state.font)});
+        const double width = tovarin::rt::Number(apptest::Builtin("string_width", {Text(text)}));
+        const double x = apptest::CallNumbers(call)[0];
+        const double left = x - width * state.halign / 2;
+        labels.push_back({text, x, state.halign, left, left + width});
+    }
+    return labels;
+}
+
+struct ThinnedCase {
+    const char* name;
+    double width, start, end;
+};
+
+TEST(TodayPanel, AScaleWithoutRoomForEveryHourMarksEveryFewHoursWithLabelsApart) {
+    const std::vector<ThinnedCase> cases = {
+        // Room for six labels: one-hour gaps would put 10AM over 11AM.
+        {"360 px over 8:00 to 16:00", 360, 480, 960},
+        {"300 px over 8:00 to 16:00", 300, 480, 960},
+        {"a range starting between hours", 300, 470, 1000},
+        {"a whole day in 960 px", 960, 0, 1439},
+        {"a whole day in 250 px", 250, 0, 1439},
+    };
+    for (const ThinnedCase& c : cases) {
+        std::vector<DrawnLabel> labels;
+        std::vector<std::string> hourTexts;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            Scene scene;
+            scene.w = c.width;
+            scene.Make(frames, {"Bo"}, {Work(0, "", c.start, c.start + 1, {false})}, {Settings(0, c.start, c.end)});
+            apptest::BuiltinSpy spy("draw_text", true);
+            scene.Redraw(frames);
+            labels = LastScale(spy);
+            for (double t = 0; t < 1440; t += 60)
+                hourTexts.push_back(tovarin::rt::TextOf(apptest::Script(ktl_Script_sc_time_to_text, {N(t)})));
+        });
+        const double s = c.width / (c.end - c.start);
+        const double first = std::ceil(c.start / 60) * 60, last = std::floor(c.end / 60) * 60;
+        ASSERT_GE(labels.size(), 2u) << c.name;
+        EXPECT_LT(labels.size(), size_t((last - first) / 60 + 1)) << c.name;
+        std::vector<double> hours;
+        for (const DrawnLabel& label : labels) {
+            // Each label names the whole hour its mark stands on.
+            const double t = std::round((c.start + label.x / s) / 60) * 60;
+            EXPECT_NEAR(label.x, std::clamp((t - c.start) * s, 1.0, c.width - 1), 0.01) << c.name << " " << label.text;
+            EXPECT_EQ(label.text, hourTexts[size_t(t / 60)]) << c.name;
+            hours.push_back(t);
+        }
+        EXPECT_EQ(hours.front(), first) << c.name;
+        const double step = hours[1] - hours[0];
+        for (size_t k = 1; k < hours.size(); ++k) EXPECT_EQ(hours[k] - hours[k - 1], step) << c.name;
+        EXPECT_GT(hours.back() + step, last) << c.name << ": the marks run on to the last hour";
+        EXPECT_EQ(labels.back().halign, 2) << c.name;
+        for (size_t k = 1; k < labels.size(); ++k)
+            EXPECT_LT(labels[k - 1].right, labels[k].left)
+                << c.name << ": " << labels[k - 1].text << " runs into " << labels[k].text;
     }
 }
 

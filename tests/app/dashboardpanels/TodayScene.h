@@ -69,8 +69,9 @@ inline ZVRValue Settings(int person, double start, double end, std::vector<doubl
 struct Scene {
     ZVRValue panel, dashboard;
     double x = 0, y = 0;
-    // Enters the dashboard room with the named students and a panel at the
-    // room's right, `rows` and `settings` on it, and draws it.
+    double w = kPanelW;  // the panel's width, set before Make
+    // Enters the dashboard room with the named students and a panel `w`
+    // wide at the room's right, `rows` and `settings` on it, and draws it.
     void Make(const HarnessFrames& frames, const std::vector<std::string>& names, std::vector<ZVRValue> rows,
               std::vector<ZVRValue> settings) {
         EnterDashboardAsTeacher(frames);
@@ -79,9 +80,9 @@ struct Scene {
         ListInSidebar(listed);
         dashboard = First(kDashboard);
         Set(dashboard, "date_showing", N(Day()));
-        x = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")) - kPanelW - 20;
+        x = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")) - w - 20;
         y = 120;
-        panel = panelscene::Panel("today", x, y, kPanelW, kPanelH);
+        panel = panelscene::Panel("today", x, y, w, kPanelH);
         ZVRValue today = Array({}), set = Array({});
         for (size_t i = 0; i < rows.size(); ++i) tovarin::rt::SetElement(today, int(i), rows[i]);
         for (size_t i = 0; i < settings.size(); ++i) tovarin::rt::SetElement(set, int(i), settings[i]);
