@@ -98,6 +98,17 @@ ZVRValue SettingsOf(const ZVRValue& settings, int person) {
     return Array({});
 }
 
+// A person's school hours, [3] and [4] of their settings row; a row
+// without them (a preferences file whose time list is short or holds no
+// numbers) has the defaults, for the range and the hatch alike.
+constexpr int kSchoolStartElement = 3, kSchoolEndElement = 4;
+double SchoolStart(const ZVRValue& set) {
+    return Number(Element(set, kSchoolStartElement), Number(Global("school_start_time_default"_held)));
+}
+double SchoolEnd(const ZVRValue& set) {
+    return Number(Element(set, kSchoolEndElement), Number(Global("school_end_time_default"_held)));
+}
+
 // The range of a group: school hours widened by its items.
 void WidenRange(const std::vector<Item>& items, size_t from, size_t to, double day, double* start, double* end) {
     for (size_t i = from; i < to; ++i) {
@@ -138,8 +149,7 @@ std::vector<Block> Place(const std::vector<Item>& items, const ZVRValue& setting
         size_t next = g;
         while (next < items.size() && items[next].person == items[g].person) ++next;
         const ZVRValue set = SettingsOf(settings, items[g].person);
-        double rangeStart = Number(Element(set, 3), Number(Global("school_start_time_default"_held)));
-        double rangeEnd = Number(Element(set, 4), Number(Global("school_end_time_default"_held)));
+        double rangeStart = SchoolStart(set), rangeEnd = SchoolEnd(set);
         for (const Block& b : blocks) current = std::max(current, b.y2);
         if (!firstGroup) current += L.M + L.E + L.e;
         current += L.E + kLineGap;
@@ -207,7 +217,7 @@ void Hatch(double a, double b, double top, double bottom) {
 
 // Boundaries of school time cut by the breaks: pairs outside school.
 std::vector<double> HatchBoundaries(const ZVRValue& set, double rangeEnd) {
-    std::vector<double> bounds = {Number(Element(set, 3)), Number(Element(set, 4))};
+    std::vector<double> bounds = {SchoolStart(set), SchoolEnd(set)};
     const ZVRValue breaks = Element(set, 1);
     for (int k = 0; k + 1 < Length(breaks); k += 2) {
         const double b = Number(Element(breaks, k)), b2 = Number(Element(breaks, k + 1));

@@ -251,6 +251,56 @@ TEST(TodayPanel, AScaleWithoutRoomForEveryHourMarksEveryFewHoursWithLabelsApart)
     }
 }
 
+TEST(TodayPanel, SchoolHoursASettingsRowLacksFallBackToTheDefaultsForRangeAndHatchAlike) {
+    struct RowCase {
+        const char* name;
+        std::function<ZVRValue()> row;
+    };
+    const std::vector<RowCase> cases = {
+        {"a row without school hours",
+         [] {
+             return Array({N(0), Array({}), Array({})});
+         }},
+        {"texts in place of minutes",
+         [] {
+             return Array({N(0), Array({}), Array({}), Text("9"), Text("16")});
+         }},
+    };
+    for (const RowCase& c : cases) {
+        json area;
+        std::vector<std::string> lines;
+        double start = 0, end = 0;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            Scene scene;
+            scene.Make(frames, {"Bo"}, {Work(0, "A", 600, 660, {false})}, {c.row()});
+            apptest::BuiltinSpy spy("draw_line", true);
+            scene.Redraw(frames);
+            area = scene.Area();
+            lines = spy.Calls();
+            start = tovarin::rt::Number(tovarin::rt::Global("school_start_time_default"));
+            end = tovarin::rt::Number(tovarin::rt::Global("school_end_time_default"));
+        });
+        ASSERT_EQ(area.size(), 1u) << c.name;
+        EXPECT_EQ(area[0][6], start) << c.name;
+        EXPECT_EQ(area[0][7], end) << c.name;
+        // The hatch (its lines fall at 45 degrees from the band's top) keeps
+        // out of school time, which here is the whole range.
+        const double s = kPanelW / (end - start), offset = std::ceil(start * s) + 2;
+        const double schoolLeft = start * s - offset, schoolRight = end * s - offset;
+        int slanted = 0;
+        for (const std::string& line : lines) {
+            const std::vector<double> v = apptest::CallNumbers(line);
+            const bool hatch = v[0] != v[2] && std::abs(std::abs(v[2] - v[0]) - std::abs(v[3] - v[1])) < 0.01 &&
+                               std::min(v[1], v[3]) >= double(area[0][1]) - 0.01;
+            if (!hatch) continue;
+            ++slanted;
+            EXPECT_TRUE(std::max(v[0], v[2]) <= schoolLeft + 0.01 || std::min(v[0], v[2]) >= schoolRight - 0.01)
+                << c.name << ": hatch line " << line << " inside school hours";
+        }
+        EXPECT_GT(slanted, 0) << c.name << ": the time after school is hatched";
+    }
+}
+
 TEST(TodayPanel, HoveringABlockSelectsItsRowAndLeavingItClearsIt) {
     json over, off;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
