@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sprites/Sprite.h"
@@ -15,6 +16,18 @@ constexpr float kPi = 3.1415927f;
 
 int Floor(float v) { return static_cast<int>(v + 32768.0f) - 32768; }
 int Ceil(float v) { return 32768 - static_cast<int>(32768.0f - v); }
+
+// The next sample of a walk over pixels, one unit on. Past 2^24 a float
+// cannot count by ones (adding 1 gives the same value back), so there the
+// walk moves to the next float up, the next whole number a float holds;
+// every walk then ends, and nearer the origin it steps as it always has.
+// An infinite sample has no next and ends the walk.
+float StepOn(float at) {
+    const float next = at + 1.0f;
+    if (next != at) return next;
+    return std::isfinite(at) ? std::nextafter(at, std::numeric_limits<float>::infinity())
+                             : std::numeric_limits<float>::quiet_NaN();
+}
 
 bool Rotated(float angle) { return std::fabs(double(angle)) > g_KTLMathEpsilon; }
 
@@ -130,9 +143,9 @@ bool PreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, cons
     const bool rotated = Rotated(at.angle);
     const int x0 = Floor(std::max(at.bounds.left, r.left)), x1 = Ceil(std::min(at.bounds.right, r.right));
     const int y0 = Floor(std::max(at.bounds.top, r.top)), y1 = Ceil(std::min(at.bounds.bottom, r.bottom));
-    for (float py = float(y0) + 0.5f; py < float(y1); py += 1) {
+    for (float py = float(y0) + 0.5f; py < float(y1); py = StepOn(py)) {
         if (py < r.top || py > r.bottom) continue;
-        for (float px = float(x0) + 0.5f; px < float(x1); px += 1) {
+        for (float px = float(x0) + 0.5f; px < float(x1); px = StepOn(px)) {
             if (px < r.left || px > r.right) continue;
             float lx, ly;
             Local(s, at, px, py, rotated, false, &lx, &ly);
@@ -217,12 +230,12 @@ bool PreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float x1,
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (y2 - y1) / (x2 - x1);
-        for (float x = std::max(at.bounds.left, x1); x <= std::min(at.bounds.right, x2); x += 1)
+        for (float x = std::max(at.bounds.left, x1); x <= std::min(at.bounds.right, x2); x = StepOn(x))
             if (sample(x, y1 + (x - x1) * slope)) return true;
     } else {
         if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (x2 - x1) / (y2 - y1);
-        for (float y = std::max(at.bounds.top, y1); y <= std::min(at.bounds.bottom, y2); y += 1)
+        for (float y = std::max(at.bounds.top, y1); y <= std::min(at.bounds.bottom, y2); y = StepOn(y))
             if (sample(x1 + (y - y1) * slope, y)) return true;
     }
     return false;
@@ -266,8 +279,8 @@ bool PreciseCollision(const CSprite* a, const SpritePlacement& at, const CSprite
               x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
     const int y0 = Floor(std::max(at.bounds.top, bt.bounds.top)),
               y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
-    for (float py = float(y0) + 0.5f; py < float(y1); py += 1)
-        for (float px = float(x0) + 0.5f; px < float(x1); px += 1) {
+    for (float py = float(y0) + 0.5f; py < float(y1); py = StepOn(py))
+        for (float px = float(x0) + 0.5f; px < float(x1); px = StepOn(px)) {
             float lx, ly;
             Local(a, at, px, py, ra, false, &lx, &ly);
             if (!InBox(a, lx, ly) || !Solid(a, ma, lx, ly, at.xscale, at.yscale, false)) continue;

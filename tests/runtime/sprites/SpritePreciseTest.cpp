@@ -2,7 +2,9 @@
 // segments and pairs, their compatibility forms, rotation, and the
 // nine-slice back-mapping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -206,6 +208,84 @@ TEST(SpritePrecise, NineSliceWithoutACentreMapsItsMiddleToTheBorder) {
             EXPECT_EQ(ColMaskSet(s.get(), 3, 0, s->GetMaskData(0), 3, 1, false), solid == 4)
                 << "solid " << solid << " mode " << mode;
         }
+    }
+}
+
+// Past 2^24 a float cannot count up by ones, so the walks over an
+// instance's pixels there must still move on and end, with the answer the
+// same shapes get near the origin. Each far call runs in a child process
+// that an alarm ends should the walk never finish: a walk that loops fails
+// its case instead of hanging the whole run.
+constexpr int kMissStatus = 10;
+constexpr int kHitStatus = 11;
+constexpr unsigned kWalkGuardSeconds = 20;  // a guard against a walk without end, not a measure
+
+TEST(FarSpritePreciseDeathTest, WalksOverPixelsEndWhereAFloatCannotCountByOnes) {
+    constexpr float kFar = 3e7f;
+    // `right` is solid on its right half (columns 4-7), `left` on columns 0-1;
+    // both 8 x 8, placed with their top left at (ox, oy).
+    std::vector<std::pair<int, int>> rightHalf, leftQuarter;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) rightHalf.emplace_back(x, y);
+        for (int x = 0; x < 2; ++x) leftQuarter.emplace_back(x, y);
+    }
+    const auto right = Masked(8, 8, rightHalf);
+    const auto left = Masked(8, 8, leftQuarter);
+    using Test = bool (*)(const CSprite* right, const CSprite* left, float ox, float oy);
+    const Test rectLeftPart = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionRectangle(r, At(ox, oy, 8, 8), {ox, oy, ox + 2, oy + 8});
+    };
+    const Test rectIntoMask = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionRectangle(r, At(ox, oy, 8, 8), {ox + 2, oy + 2, ox + 6, oy + 6});
+    };
+    const Test shallowLeftPart = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionLine(r, At(ox, oy, 8, 8), ox, oy, ox + 2, oy + 1);
+    };
+    const Test shallowIntoMask = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionLine(r, At(ox, oy, 8, 8), ox, oy + 2, ox + 8, oy + 4);
+    };
+    const Test steepLeftPart = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionLine(r, At(ox, oy, 8, 8), ox + 1, oy, ox + 2, oy + 8);
+    };
+    const Test steepIntoMask = [](const CSprite* r, const CSprite*, float ox, float oy) {
+        return PreciseCollisionLine(r, At(ox, oy, 8, 8), ox + 2, oy, ox + 6, oy + 8);
+    };
+    const Test pairApart = [](const CSprite* r, const CSprite* l, float ox, float oy) {
+        return PreciseCollision(r, At(ox, oy, 8, 8), l, At(ox + 2, oy, 8, 8));
+    };
+    const Test pairMeeting = [](const CSprite* r, const CSprite* l, float ox, float oy) {
+        return PreciseCollision(r, At(ox, oy, 8, 8), l, At(ox + 4, oy, 8, 8));
+    };
+    struct Case {
+        const char* what;
+        Test test;
+        float ox, oy;  // where the far sprite lies
+        bool hit;
+    };
+    const Case cases[] = {
+        {"rectangle over the clear part", rectLeftPart, kFar, 0, false},
+        {"rectangle into the mask", rectIntoMask, kFar, 0, true},
+        {"the same far to the left", rectIntoMask, -kFar, 0, true},
+        {"rectangle into the mask far down", rectIntoMask, 0, kFar, true},
+        {"rectangle over the clear part far up", rectLeftPart, 0, -kFar, false},
+        {"shallow line over the clear part", shallowLeftPart, kFar, 0, false},
+        {"shallow line into the mask", shallowIntoMask, kFar, 0, true},
+        {"shallow line into the mask far to the left", shallowIntoMask, -kFar, 0, true},
+        {"steep line over the clear part", steepLeftPart, 0, kFar, false},
+        {"steep line slanting into the mask", steepIntoMask, 0, kFar, true},
+        {"pair side by side", pairApart, kFar, 0, false},
+        {"pair overlapping solid pixels", pairMeeting, kFar, 0, true},
+        {"pair overlapping solid pixels far down", pairMeeting, 0, kFar, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.test(right.get(), left.get(), 0, 0), c.hit) << c.what << " near the origin";
+        EXPECT_EXIT(
+            {
+                alarm(kWalkGuardSeconds);
+                std::_Exit(c.test(right.get(), left.get(), c.ox, c.oy) ? kHitStatus : kMissStatus);
+            },
+            testing::ExitedWithCode(c.hit ? kHitStatus : kMissStatus), "")
+            << c.what;
     }
 }
 
