@@ -94,9 +94,14 @@ CellRange RangeOf(const TileMapView& v, float l, float t, float r, float b) {
     return c;
 }
 
-// Floor and ceiling of the sampling grids, exact above -32768.
-float GridFloor(float v) { return float(int(v + 32768.0f) - 32768); }
-float GridCeil(float v) { return float(32768 - int(32768.0f - v)); }
+// Floor and ceiling of the sampling grids, exact above -32768. Far out
+// every float is a whole number, its own floor and ceiling, and is given
+// back as it is: the int conversion could not hold one past 2^31. Up to
+// 2^31 the conversion gives that same number, so only where it could not
+// hold one does the answer change.
+constexpr float kBeyondGrid = 1073741824.0f;  // 2^30
+float GridFloor(float v) { return std::fabs(v) < kBeyondGrid ? float(int(v + 32768.0f) - 32768) : v; }
+float GridCeil(float v) { return std::fabs(v) < kBeyondGrid ? float(32768 - int(32768.0f - v)) : v; }
 
 // The next sample of a walk along a tile, one unit on. Past 2^24 a float
 // cannot count by ones (adding 1 gives the same value back), so there the
@@ -175,13 +180,15 @@ bool InEllipse(float x, float y, float l, float t, float r, float b) {
     return dx * dx + dy * dy <= 1.0f;
 }
 
-// The ellipse inscribed in (l, t, r, b) against the tile's whole rectangle.
+// The ellipse inscribed in (l, t, r, b) against the tile's whole rectangle,
+// at the whole numbers over it: walked as floats, which hold a far tile's
+// numbers where an int could not.
 bool EllipseMeetsTile(const TileCell& c, float l, float t, float r, float b) {
-    const int i0 = int(GridFloor(std::max(l, c.left)) + 0.5f), i1 = int(GridCeil(std::min(r, c.right)));
-    const int j0 = int(GridFloor(std::max(t, c.top)) + 0.5f), j1 = int(GridCeil(std::min(b, c.bottom)));
-    for (int i = i0; i <= i1; ++i)
-        for (int j = j0; j <= j1; ++j)
-            if (InEllipse(float(i), float(j), l, t, r, b)) return true;
+    const float x0 = std::trunc(GridFloor(std::max(l, c.left)) + 0.5f), x1 = GridCeil(std::min(r, c.right));
+    const float y0 = std::trunc(GridFloor(std::max(t, c.top)) + 0.5f), y1 = GridCeil(std::min(b, c.bottom));
+    for (float x = x0; x <= x1; x = StepOn(x))
+        for (float y = y0; y <= y1; y = StepOn(y))
+            if (InEllipse(x, y, l, t, r, b)) return true;
     return false;
 }
 

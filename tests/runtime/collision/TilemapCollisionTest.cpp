@@ -549,5 +549,39 @@ TEST_F(FarTilemapDeathTest, WalksAlongATileEndWhereAFloatCannotCountByOnes) {
     }
 }
 
+// Past 2^31 the grid of samples over a tile lies beyond what an int holds:
+// a map there is still tested, with the answer the same shape gets near the
+// origin. There a float is spaced 256 apart, so each 16-px cell shrinks to
+// a point; an ellipse around it meets it.
+TEST_F(FarTilemapDeathTest, EllipsesMeetAMapPlacedBeyondWhatAnIntHolds) {
+    constexpr float kBeyondInt = 3e9f;
+    struct Case {
+        const char* what;
+        float mapX, mapY;      // where the far map lies
+        float x1, y1, x2, y2;  // the ellipse's box, relative to the map
+    };
+    const Case cases[] = {
+        {"far to the right", kBeyondInt, 0, -256, 0, 512, 16},
+        {"far to the left", -kBeyondInt, 0, -256, 0, 512, 16},
+        {"far down", 0, kBeyondInt, 0, -256, 48, 512},
+    };
+    for (const Case& c : cases) {
+        element->m_x = element->m_y = 0;
+        ASSERT_TRUE(Tilemap_CollisionEllipse(c.x1, c.y1, c.x2, c.y2, ref, nullptr, false))
+            << c.what << " near the origin";
+        element->m_x = c.mapX;
+        element->m_y = c.mapY;
+        EXPECT_EXIT(
+            {
+                alarm(kWalkGuardSeconds);
+                const bool hit = Tilemap_CollisionEllipse(c.mapX + c.x1, c.mapY + c.y1, c.mapX + c.x2, c.mapY + c.y2,
+                                                          ref, nullptr, false);
+                std::_Exit(hit ? kHitStatus : kMissStatus);
+            },
+            testing::ExitedWithCode(kHitStatus), "")
+            << c.what;
+    }
+}
+
 }  // namespace TilemapCollisionTestLocal
 }  // namespace
