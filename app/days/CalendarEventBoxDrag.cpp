@@ -122,13 +122,20 @@ bool MoveEnd(CInstance* self, const DragView& v, double mx) {
     return true;
 }
 
-// A time past either end of its day moves to the neighbouring day.
+// A time past either end of its day moves into the day, and its date by as
+// many days, in one step: a stored time can be any number, and one far
+// outside the day must not be walked back a day at a time. A time beyond
+// the numbers (a damaged file) has no day to land in and is left as it is.
 void CarryOverMidnight(CInstance* self, const char* timeName, const char* dateName) {
-    double time = NumberField(self, timeName), date = NumberField(self, dateName);
-    while (time < 0) time += kMinutesPerDay, date -= 1;
-    while (time > kLastMinute) time -= kMinutesPerDay, date += 1;
-    SetField(self, timeName, Num(time));
-    SetField(self, dateName, Num(date));
+    const double time = NumberField(self, timeName);
+    if (!std::isfinite(time)) return;
+    const double days = std::floor(time / kMinutesPerDay);
+    // The remainder is exact where time - days * kMinutesPerDay would round
+    // out of the day for times too large to count by single minutes.
+    double inDay = std::fmod(time, kMinutesPerDay);
+    if (inDay < 0) inDay += kMinutesPerDay;
+    SetField(self, timeName, Num(inDay));
+    SetField(self, dateName, Num(NumberField(self, dateName) + days));
 }
 
 bool MoveWhole(CInstance* self, const DragView& v, double mx) {

@@ -3,8 +3,15 @@
 // applied move runs, and the drop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/days/EventBoxScene.h"
@@ -192,6 +199,105 @@ TEST(EventBoxDrag, OneDayMovesSnapClampAndCarryOverMidnight) {
         EXPECT_EQ(seen[i].writes, c.writes);
         if (c.writes) {
             EXPECT_EQ(seen[i].stored, c.wantStart);
+        }
+    }
+}
+
+// Ends the test program with a failure when the guarded code has not
+// returned long after it should have: a loop without end fails the run
+// instead of holding it up. It guards; it measures nothing.
+class EndlessLoopGuard {
+public:
+    explicit EndlessLoopGuard(const char* what)
+        : m_watch([this, what] {
+              std::unique_lock lock(m_mutex);
+              if (m_ended.wait_for(lock, kGuard, [this] { return m_done; })) return;
+              std::fprintf(stderr, "%s never returned\n", what);
+              std::_Exit(EXIT_FAILURE);
+          }) {}
+    ~EndlessLoopGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+    }
+    EndlessLoopGuard(const EndlessLoopGuard&) = delete;
+    EndlessLoopGuard& operator=(const EndlessLoopGuard&) = delete;
+
+private:
+    static constexpr std::chrono::seconds kGuard{120};
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_watch;
+};
+
+// A whole-event move of an event whose stored times lie far outside the day
+// (a damaged or foreign calendar file): a time beyond the numbers is left as
+// it is, any other lands in the day with its date moved by whole days.
+TEST(EventBoxDrag, AWholeEventMoveCarriesAStoredTimeFarOutsideTheDayInOneStep) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double start, end;
+        bool startInDay;  // false: the start is left as it was
+        double wantStartDays, wantStart;  // checked when wantStart >= 0
+    } const cases[] = {
+        {"a start a trillion minutes on", 1e12, 600, true, 694444444, 655},
+        {"a start a trillion minutes back", -1e12, 600, true, -694444445, 815},
+        {"a start beyond counting by days", 1e20, 600, true, 0, -1},
+        {"a start beyond counting backwards", -1e20, 600, true, 0, -1},
+        {"an infinite start", inf, 600, false, 0, -1},
+        {"a start below infinity", -inf, 600, false, 0, -1},
+    };
+    struct Seen {
+        double startDays, start, endDays, end;
+    };
+    std::vector<Seen> seen;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        tovarin::rt::SetGlobal("day_display_type", Text("24"));
+        const double S = EnterDays(frames, 1);
+        Boxes(frames, Array({Row(S, S + 2, 600, 660, ShownCalendar(0x40A040))}));
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        for (const Case& c : cases) {
+            for (auto [name, v] : {std::pair{"start_date", S - 1},
+                                   {"end_date", S + 1},
+                                   {"start_time", c.start},
+                                   {"end_time", c.end},
+                                   {"change_from_time", 0.0}})
+                Set(box, name, N(v));
+            for (const char* part : {"start", "middle", "end"})
+                Set(box, (std::string("change_") + part).c_str(), B(std::string(part) == "middle"));
+            Set(strip, "x", N(50));
+            Set(strip, "minute_w", N(2));
+            {
+                EndlessLoopGuard guard(c.name);
+                Send(14, 50 + 2 * 15, Num(strip, "y") + 5);  // one snap step on
+            }
+            seen.push_back({Num(box, "start_date") - (S - 1), Num(box, "start_time"),
+                            Num(box, "end_date") - (S + 1), Num(box, "end_time")});
+            for (const char* part : {"change_start", "change_middle", "change_end"}) Set(box, part, B(false));
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seen[i].endDays, 0);
+        EXPECT_EQ(seen[i].end, c.end + 15);
+        if (!c.startInDay) {
+            EXPECT_EQ(seen[i].startDays, 0);
+            EXPECT_EQ(seen[i].start, c.start);
+            continue;
+        }
+        EXPECT_GE(seen[i].start, 0);
+        EXPECT_LE(seen[i].start, 1439);
+        EXPECT_EQ(seen[i].startDays, std::floor(seen[i].startDays));
+        if (c.wantStart >= 0) {
+            EXPECT_EQ(seen[i].startDays, c.wantStartDays);
+            EXPECT_EQ(seen[i].start, c.wantStart);
         }
     }
 }
