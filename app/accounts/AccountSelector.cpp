@@ -224,8 +224,10 @@ ZVRValue& ktl_Object_ob_account_selector_Destroy_0(CInstance* self, CInstance*, 
 
 // A left press anywhere: the header opens or closes the drop-down, the
 // large picture starts a pick, any other press outside the panel closes it.
+// The press reaches every instance, so an open text menu or message window
+// (whose own press it is) holds it back here.
 ZVRValue& ktl_Object_ob_account_selector_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TextMenuOpen()) return result;
+    if (TextMenuOpen() || MessageWindowOpen()) return result;
     if (PointerOnHeader(self)) {
         const bool open = !FlagField(self, "dropdown"_held);
         Set(self, "dropdown", ZVRValue::Bool(open));

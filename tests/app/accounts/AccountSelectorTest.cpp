@@ -1,7 +1,8 @@
 // The account selector in the days room, played with real presses and
 // keys: the drop-down's buttons for the account and their places, presses
-// inside and outside the panel, the text menu holding it back, the accounts'
-// pictures as sprites, and renaming the account through the name field.
+// inside and outside the panel, the text menu and message windows holding
+// them back, the accounts' pictures as sprites, and renaming the account
+// through the name field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -144,6 +146,70 @@ TEST(AccountSelector, AnOpenTextMenuHoldsEveryPressBack) {
         EXPECT_TRUE(Flag("dropdown"));
         EXPECT_TRUE(Exists(Widget("switch_user_id")));
     });
+}
+
+int g_openPanels = 0;
+bool CountOpen(const char*, const char*, const char*, const char*, std::string*) {
+    ++g_openPanels;
+    return false;  // cancelled: nothing is loaded
+}
+
+// While a statement or question window is up the selector takes no press:
+// the header neither opens nor closes the panel, the large picture starts
+// no pick and a press outside leaves the panel open. Once the window is
+// gone, presses act again.
+TEST(AccountSelector, AnOpenStatementOrQuestionWindowHoldsEveryPressBack) {
+    struct Case {
+        const char* name;
+        int object;
+    } const cases[] = {
+        {"ob_window_statement", kObjectWindowStatement},
+        {"ob_window_question", kObjectWindowQuestion},
+    };
+    static constexpr FilePanels kCounting{CountOpen, nullptr};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveArea area;
+        g_openPanels = 0;
+        FileDialogs_SetPanels(&kCounting);
+        Harness_Run(kRun, [&](const HarnessFrames& frames) {
+            EnterDays(kAnn, frames);
+            const auto openWindow = [&] {
+                Harness_Act(std::string(R"([{"create": {"object": ")") + c.name +
+                            R"(", "layer": "la_11"}}, {"steps": 1}])");
+                ASSERT_EQ(Count(c.object), 1);
+            };
+            const auto pressBigPicture = [&](Input& in) {
+                in.ClickAt(Field("x") + Field("center_x") - 30, Field("y") + Field("center_y") - 30);
+                frames(2);
+            };
+            Input in;
+            in.ClickHeader();
+            ASSERT_TRUE(Flag("dropdown"));
+            openWindow();
+            pressBigPicture(in);
+            EXPECT_EQ(g_openPanels, 0);
+            in.ClickAt(Field("x") + Field("w") + 200, Field("y") + 300);
+            EXPECT_TRUE(Flag("dropdown"));
+            EXPECT_TRUE(Exists(Widget("switch_user_id")));
+            in.ClickHeader();
+            EXPECT_TRUE(Flag("dropdown"));
+            EXPECT_EQ(Count(c.object), 1);  // none of the presses reached the window
+
+            tovarin::rt::Call(g_Func_instance_destroy, {Num(c.object)});
+            pressBigPicture(in);
+            EXPECT_EQ(g_openPanels, 1);
+            in.ClickHeader();
+            ASSERT_FALSE(Flag("dropdown"));
+            EXPECT_EQ(Number(Widget("switch_user_id")), kNone);
+
+            openWindow();
+            in.ClickHeader();
+            EXPECT_FALSE(Flag("dropdown"));
+            EXPECT_EQ(Number(Widget("switch_user_id")), kNone);
+        });
+        FileDialogs_SetPanels(nullptr);
+    }
 }
 
 // The accounts' pictures: a saved "profile.png" becomes a sprite of the

@@ -242,7 +242,7 @@ TEST(EventBoxDrag, AWholeEventMoveCarriesAStoredTimeFarOutsideTheDayInOneStep) {
     struct Case {
         const char* name;
         double start, end;
-        bool startInDay;  // false: the start is left as it was
+        bool startInDay;                  // false: the start is left as it was
         double wantStartDays, wantStart;  // checked when wantStart >= 0
     } const cases[] = {
         {"a start a trillion minutes on", 1e12, 600, true, 694444444, 655},
@@ -276,8 +276,8 @@ TEST(EventBoxDrag, AWholeEventMoveCarriesAStoredTimeFarOutsideTheDayInOneStep) {
                 EndlessLoopGuard guard(c.name);
                 Send(14, 50 + 2 * 15, Num(strip, "y") + 5);  // one snap step on
             }
-            seen.push_back({Num(box, "start_date") - (S - 1), Num(box, "start_time"),
-                            Num(box, "end_date") - (S + 1), Num(box, "end_time")});
+            seen.push_back({Num(box, "start_date") - (S - 1), Num(box, "start_time"), Num(box, "end_date") - (S + 1),
+                            Num(box, "end_time")});
             for (const char* part : {"change_start", "change_middle", "change_end"}) Set(box, part, B(false));
         }
     });
