@@ -181,7 +181,8 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     const double pictureX = x + w - h;
     p.Stretched(ShownPicture(self), kPictureFrame, pictureX, y, h + 1, Num(kWhite), 1);
     if (FlagField(self, kSaveLoading)) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
-    if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher"_held)))
+    if (PointerOnHeader(self) && !TextMenuOpen() && !MessageWindowOpen() &&
+        !Truthy(Global("loaded_student_from_teacher"_held)))
         p.Alpha(1 - highlight * 2);
     p.Colour(Global("accent"_held));
     p.Box(xTop, y, x + w - h, y + h);

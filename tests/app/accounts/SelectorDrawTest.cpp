@@ -101,8 +101,9 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
             EXPECT_FALSE(f.BoundingBox({int(x + w + 2), int(y), int(x + w + 60), int(y + h)}, primary));
             EXPECT_FALSE(f.BoundingBox({int(xTop), int(y + h + 3), int(x + w), int(y + h + 150)}, primary));
 
-            // The pointer on the strip tints it; not while a text menu is
-            // open, nor in a student's account opened by the teacher.
+            // The pointer on the strip tints it; not while a text menu or a
+            // statement window is open, nor in a student's account opened by
+            // the teacher.
             const uint32_t tinted = Blend(accent, primary, 1 - 2 * Number(Global("alpha_highlight")));
             in.PointerAt(xTop + 3, y + 2);
             f = Shot(std::string("selector_header_hover_") + ThemeName(dark));
@@ -113,6 +114,18 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
             frames(1);
             EXPECT_EQ(Shot("selector_header_menu").At(xTop + 1, y + 1), accent);
             tovarin::rt::SetField(bar, "selected_1", Num(-1));
+            // Nor while a statement window is up, when screens take no clicks.
+            // The window shades the screen, so the strip is compared with
+            // itself under the window with the pointer away from it.
+            Harness_Act(R"([{"create": {"object": "ob_window_statement", "layer": "la_11"}}, {"steps": 1}])");
+            ASSERT_NE(tovarin::rt::FirstInstance(kObjectWindowStatement), nullptr);
+            const auto underTheWindow = Shot("selector_header_statement").At(xTop + 1, y + 1);
+            in.PointerAt(x + w + 300, y + 300);
+            frames(1);
+            EXPECT_EQ(underTheWindow, Shot("selector_header_statement_away").At(xTop + 1, y + 1));
+            tovarin::rt::Call(g_Func_instance_destroy, {Num(kObjectWindowStatement)});
+            in.PointerAt(xTop + 3, y + 2);
+            frames(1);
             tovarin::rt::SetGlobal("loaded_student_from_teacher", ZVRValue::Bool(true));
             frames(1);
             EXPECT_EQ(Shot("selector_header_teacher").At(xTop + 1, y + 1), accent);
