@@ -23,6 +23,14 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 CInstance* GlobalSelf() { return reinterpret_cast<CInstance*>(g_pGlobal); }
 
+// The console's self is the global struct, not an instance: only the global
+// rows of the built-in table can be read with it. A per-instance getter would
+// read (a bounding box's would even write) instance fields past that struct,
+// so those names are as unknown here as any other.
+bool ReadableWithoutInstance(int var) {
+    return var >= 0 && var >= g_nStartGlobalVariables && builtin_variables[var].f_getroutine;
+}
+
 std::string ValueText(const RValue* v) {
     ValueTextBuffer text;
     text.Append(v);
@@ -59,7 +67,7 @@ void Run(const std::vector<char*>& args, bool quiet) {
     if (id < 0) id = Script_Find_Id(name);
     if (id < 0) {
         const int var = Variable_BuiltIn_Find(name);
-        if (var < 0 || !builtin_variables[var].f_getroutine) {
+        if (!ReadableWithoutInstance(var)) {
             dbg_csol.Output("ERROR : unknown command \"%s\"\n", name);
             return;
         }

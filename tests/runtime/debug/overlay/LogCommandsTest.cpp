@@ -15,6 +15,7 @@
 #include "runtime/builtins/world/EventFunctions.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
@@ -60,6 +61,51 @@ TEST_F(LogCommands, ABuiltInVariableWritesItsValue) {
     ASSERT_FALSE(value.empty());
     EXPECT_NE(value.find_first_of("0123456789"), std::string::npos) << value;
     EXPECT_EQ(value.back(), '\n');
+}
+
+// The global struct a running game has, in place for one test.
+class GameGlobalStruct {
+public:
+    GameGlobalStruct() : m_saved(g_pGlobal) { g_pGlobal = ZVObjectBase::Alloc(kSlots, KIND_UNSET, OBJECT_KIND_STRUCT); }
+    ~GameGlobalStruct() { g_pGlobal = m_saved; }
+    GameGlobalStruct(const GameGlobalStruct&) = delete;
+    GameGlobalStruct& operator=(const GameGlobalStruct&) = delete;
+
+private:
+    static constexpr uint32_t kSlots = 16;
+    ZVObjectBase* m_saved;
+};
+
+bool g_probeCalled = false;
+bool ProbeGetter(CInstance*, int, RValue*) {
+    g_probeCalled = true;
+    return true;
+}
+
+// The console runs with the global struct as self, which is no instance: a
+// per-instance variable's getter would read (or, for a bounding box, write)
+// instance fields past that struct.
+TEST_F(LogCommands, AnInstanceVariableIsUnknownWithoutAnInstance) {
+    const GameGlobalStruct global;
+    for (const char* name : {"x", "bbox_left", "path_position"}) {
+        const int id = Variable_BuiltIn_Find(name);
+        ASSERT_GE(id, 0) << name;
+        ASSERT_LT(id, g_nStartGlobalVariables) << name;
+        const std::string expected = std::string(">") + name + "\nERROR : unknown command \"" + name + "\"\n";
+
+        LogCommand_RunLine(name);
+        EXPECT_EQ(OverlayLog_Text(), expected) << "with the real getter";
+        OverlayLog_Clear();
+
+        const BuiltinVarFn real = builtin_variables[id].f_getroutine;
+        builtin_variables[id].f_getroutine = ProbeGetter;
+        g_probeCalled = false;
+        LogCommand_RunLine(name);
+        builtin_variables[id].f_getroutine = real;
+        EXPECT_FALSE(g_probeCalled) << name;
+        EXPECT_EQ(OverlayLog_Text(), expected);
+        OverlayLog_Clear();
+    }
 }
 
 TEST_F(LogCommands, AnUnknownNameIsReported) {
