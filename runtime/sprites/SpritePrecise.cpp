@@ -14,8 +14,20 @@ namespace {
 constexpr float kPointAngle = 0.0001f;
 constexpr float kPi = 3.1415927f;
 
-int Floor(float v) { return static_cast<int>(v + 32768.0f) - 32768; }
-int Ceil(float v) { return 32768 - static_cast<int>(32768.0f - v); }
+// Floor and ceiling of the sampling grids, exact above -32768. Far out
+// every float is a whole number, its own floor and ceiling, and is given
+// back as it is: the int conversion could not hold one past 2^31. Up to
+// 2^31 the conversion gives that same number, so only where it could not
+// hold one does the answer change.
+constexpr float kBeyondGrid = 1073741824.0f;  // 2^30
+float Floor(float v) { return std::fabs(v) < kBeyondGrid ? float(static_cast<int>(v + 32768.0f) - 32768) : v; }
+float Ceil(float v) { return std::fabs(v) < kBeyondGrid ? float(32768 - static_cast<int>(32768.0f - v)) : v; }
+
+// A bound of a walk over whole pixels: cut toward zero, as an int
+// conversion cuts it, but held in a float, which keeps a bound past where
+// an int reaches. Walked with StepOn, such a walk meets every float an int
+// walk between the same bounds met, and no other.
+float Whole(float v) { return std::trunc(v); }
 
 // The next sample of a walk over pixels, one unit on. Past 2^24 a float
 // cannot count by ones (adding 1 gives the same value back), so there the
@@ -141,11 +153,11 @@ bool PreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, cons
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
     const bool rotated = Rotated(at.angle);
-    const int x0 = Floor(std::max(at.bounds.left, r.left)), x1 = Ceil(std::min(at.bounds.right, r.right));
-    const int y0 = Floor(std::max(at.bounds.top, r.top)), y1 = Ceil(std::min(at.bounds.bottom, r.bottom));
-    for (float py = float(y0) + 0.5f; py < float(y1); py = StepOn(py)) {
+    const float x0 = Floor(std::max(at.bounds.left, r.left)), x1 = Ceil(std::min(at.bounds.right, r.right));
+    const float y0 = Floor(std::max(at.bounds.top, r.top)), y1 = Ceil(std::min(at.bounds.bottom, r.bottom));
+    for (float py = y0 + 0.5f; py < y1; py = StepOn(py)) {
         if (py < r.top || py > r.bottom) continue;
-        for (float px = float(x0) + 0.5f; px < float(x1); px = StepOn(px)) {
+        for (float px = x0 + 0.5f; px < x1; px = StepOn(px)) {
             if (px < r.left || px > r.right) continue;
             float lx, ly;
             Local(s, at, px, py, rotated, false, &lx, &ly);
@@ -159,23 +171,21 @@ bool OrigPreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, 
     const unsigned char* mask = s->GetMaskData(at.frame);
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
-    const int x0 = static_cast<int>(std::max(at.bounds.left, r.left)),
-              x1 = static_cast<int>(std::min(at.bounds.right, r.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, r.top)),
-              y1 = static_cast<int>(std::min(at.bounds.bottom, r.bottom));
+    const float x0 = Whole(std::max(at.bounds.left, r.left)), x1 = Whole(std::min(at.bounds.right, r.right));
+    const float y0 = Whole(std::max(at.bounds.top, r.top)), y1 = Whole(std::min(at.bounds.bottom, r.bottom));
     // The fast path takes an angle below 0.0001 as none, the transform one
     // within the comparison tolerance.
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
     const bool rotated = Rotated(at.angle);
-    for (int j = y0; j <= y1; ++j)
-        for (int i = x0; i <= x1; ++i) {
+    for (float j = y0; j <= y1; j = StepOn(j))
+        for (float i = x0; i <= x1; i = StepOn(i)) {
             if (plain) {
-                const float lx = float(i) - at.x + 0.5f + float(s->m_xOrigin);
-                const float ly = float(j) - at.y + 0.5f + float(s->m_yOrigin);
+                const float lx = i - at.x + 0.5f + float(s->m_xOrigin);
+                const float ly = j - at.y + 0.5f + float(s->m_yOrigin);
                 if (ColMaskSet(s, lx, ly, mask, 1, 1, false)) return true;
             } else {
                 float lx, ly;
-                Local(s, at, float(i), float(j), rotated, true, &lx, &ly);
+                Local(s, at, i, j, rotated, true, &lx, &ly);
                 if (ColMaskSet(s, lx, ly, mask, at.xscale, at.yscale, true)) return true;
             }
         }
@@ -189,23 +199,20 @@ bool PreciseCollisionEllipse(const CSprite* s, const SpritePlacement& at, const 
     const float cx = (e.left + e.right) / 2, cy = (e.top + e.bottom) / 2;
     const float rx = (e.right - e.left) / 2, ry = (e.bottom - e.top) / 2;
     if (!(rx > 0) || !(ry > 0)) return false;
-    const int x0 = static_cast<int>(std::max(at.bounds.left, e.left)),
-              x1 = static_cast<int>(std::min(at.bounds.right, e.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, e.top)),
-              y1 = static_cast<int>(std::min(at.bounds.bottom, e.bottom));
+    const float x0 = Whole(std::max(at.bounds.left, e.left)), x1 = Whole(std::min(at.bounds.right, e.right));
+    const float y0 = Whole(std::max(at.bounds.top, e.top)), y1 = Whole(std::min(at.bounds.bottom, e.bottom));
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
     const bool rotated = Rotated(at.angle);
-    for (int j = y0; j <= y1; ++j)
-        for (int i = x0; i <= x1; ++i) {
-            const float u = (float(i) - cx) / rx, v = (float(j) - cy) / ry;
+    for (float j = y0; j <= y1; j = StepOn(j))
+        for (float i = x0; i <= x1; i = StepOn(i)) {
+            const float u = (i - cx) / rx, v = (j - cy) / ry;
             if (u * u + v * v > 1) continue;
             if (plain) {
-                if (ColMaskSet(s, float(i) - at.x + float(s->m_xOrigin), float(j) - at.y + float(s->m_yOrigin), mask, 1,
-                               1, false))
+                if (ColMaskSet(s, i - at.x + float(s->m_xOrigin), j - at.y + float(s->m_yOrigin), mask, 1, 1, false))
                     return true;
             } else {
                 float lx, ly;
-                Local(s, at, float(i), float(j), rotated, true, &lx, &ly);
+                Local(s, at, i, j, rotated, true, &lx, &ly);
                 if (ColMaskSet(s, lx, ly, mask, at.xscale, at.yscale, true)) return true;
             }
         }
@@ -255,17 +262,15 @@ bool OrigPreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float
     if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
         if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (y2 - y1) / (x2 - x1);
-        const int from = static_cast<int>(std::max(at.bounds.left, x1)),
-                  to = static_cast<int>(std::min(at.bounds.right, x2));
-        for (int x = from; x <= to; ++x)
-            if (sample(float(x), y1 + (float(x) - x1) * slope)) return true;
+        const float from = Whole(std::max(at.bounds.left, x1)), to = Whole(std::min(at.bounds.right, x2));
+        for (float x = from; x <= to; x = StepOn(x))
+            if (sample(x, y1 + (x - x1) * slope)) return true;
     } else {
         if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
         const float slope = (x2 - x1) / (y2 - y1);
-        const int from = static_cast<int>(std::max(at.bounds.top, y1)),
-                  to = static_cast<int>(std::min(at.bounds.bottom, y2));
-        for (int y = from; y <= to; ++y)
-            if (sample(x1 + (float(y) - y1) * slope, float(y))) return true;
+        const float from = Whole(std::max(at.bounds.top, y1)), to = Whole(std::min(at.bounds.bottom, y2));
+        for (float y = from; y <= to; y = StepOn(y))
+            if (sample(x1 + (y - y1) * slope, y)) return true;
     }
     return false;
 }
@@ -275,12 +280,12 @@ bool PreciseCollision(const CSprite* a, const SpritePlacement& at, const CSprite
     const unsigned char* ma = a->GetMaskData(at.frame);
     const unsigned char* mb = b->GetMaskData(bt.frame);
     const bool ra = Rotated(at.angle), rb = Rotated(bt.angle);
-    const int x0 = Floor(std::max(at.bounds.left, bt.bounds.left)),
-              x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
-    const int y0 = Floor(std::max(at.bounds.top, bt.bounds.top)),
-              y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
-    for (float py = float(y0) + 0.5f; py < float(y1); py = StepOn(py))
-        for (float px = float(x0) + 0.5f; px < float(x1); px = StepOn(px)) {
+    const float x0 = Floor(std::max(at.bounds.left, bt.bounds.left)),
+                x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
+    const float y0 = Floor(std::max(at.bounds.top, bt.bounds.top)),
+                y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
+    for (float py = y0 + 0.5f; py < y1; py = StepOn(py))
+        for (float px = x0 + 0.5f; px < x1; px = StepOn(px)) {
             float lx, ly;
             Local(a, at, px, py, ra, false, &lx, &ly);
             if (!InBox(a, lx, ly) || !Solid(a, ma, lx, ly, at.xscale, at.yscale, false)) continue;
@@ -301,18 +306,17 @@ bool OrigPreciseCollision(const CSprite* a, const SpritePlacement& at, const CSp
     const unsigned char* mb = b->GetMaskData(bt.frame);
     const float eps = float(g_KTLMathEpsilon);
     auto one = [eps](float v) { return v >= 1 - eps && v <= 1 + eps; };
-    const int x0 = static_cast<int>(std::max(at.bounds.left, bt.bounds.left)),
-              x1 = static_cast<int>(std::min(at.bounds.right, bt.bounds.right));
-    const int y0 = static_cast<int>(std::max(at.bounds.top, bt.bounds.top)),
-              y1 = static_cast<int>(std::min(at.bounds.bottom, bt.bounds.bottom));
+    const float x0 = Whole(std::max(at.bounds.left, bt.bounds.left)),
+                x1 = Whole(std::min(at.bounds.right, bt.bounds.right));
+    const float y0 = Whole(std::max(at.bounds.top, bt.bounds.top)),
+                y1 = Whole(std::min(at.bounds.bottom, bt.bounds.bottom));
     const bool unrotated = std::fabs(at.angle) <= eps && std::fabs(bt.angle) <= eps;
     if (unrotated && one(at.xscale) && one(at.yscale) && one(bt.xscale) && one(bt.yscale)) {
         const float ax = float(a->m_xOrigin) - std::nearbyint(at.x), ay = float(a->m_yOrigin) - std::nearbyint(at.y);
         const float bx = float(b->m_xOrigin) - std::nearbyint(bt.x), by = float(b->m_yOrigin) - std::nearbyint(bt.y);
-        for (int j = y0; j <= y1; ++j)
-            for (int i = x0; i <= x1; ++i)
-                if (ColMaskSet(a, float(i) + ax, float(j) + ay, ma, 1, 1, false) &&
-                    ColMaskSet(b, float(i) + bx, float(j) + by, mb, 1, 1, false))
+        for (float j = y0; j <= y1; j = StepOn(j))
+            for (float i = x0; i <= x1; i = StepOn(i))
+                if (ColMaskSet(a, i + ax, j + ay, ma, 1, 1, false) && ColMaskSet(b, i + bx, j + by, mb, 1, 1, false))
                     return true;
         return false;
     }
@@ -321,11 +325,11 @@ bool OrigPreciseCollision(const CSprite* a, const SpritePlacement& at, const CSp
     if (pa.yscale < 0) pa.y -= 1;
     if (pb.xscale < 0) pb.x -= 1;
     if (pb.yscale < 0) pb.y -= 1;
-    for (int j = y0; j <= y1; ++j)
-        for (int i = x0; i <= x1; ++i) {
+    for (float j = y0; j <= y1; j = StepOn(j))
+        for (float i = x0; i <= x1; i = StepOn(i)) {
             float alx, aly, blx, bly;
-            Local(a, pa, float(i), float(j), !unrotated, false, &alx, &aly);
-            Local(b, pb, float(i), float(j), !unrotated, false, &blx, &bly);
+            Local(a, pa, i, j, !unrotated, false, &alx, &aly);
+            Local(b, pb, i, j, !unrotated, false, &blx, &bly);
             if (!unrotated && (alx < 0 || aly < 0 || alx >= float(a->m_width) || aly >= float(a->m_height) || blx < 0 ||
                                bly < 0 || blx >= float(b->m_width) || bly >= float(b->m_height)))
                 continue;

@@ -289,4 +289,116 @@ TEST(FarSpritePreciseDeathTest, WalksOverPixelsEndWhereAFloatCannotCountByOnes) 
     }
 }
 
+// A box over a placed sprite, given in its unscaled pixels.
+tagZVRECT Over(const SpritePlacement& at, float l, float t, float r, float b) {
+    return tagZVRECT{at.x + l * at.xscale, at.y + t * at.yscale, at.x + r * at.xscale, at.y + b * at.yscale};
+}
+
+// The placement `by` of its pixels to the right of `at`.
+SpritePlacement Beside(const SpritePlacement& at, float by) {
+    SpritePlacement b = at;
+    b.x += by * at.xscale;
+    b.bounds.left += by * at.xscale;
+    b.bounds.right += by * at.xscale;
+    return b;
+}
+
+TEST(FarSpritePreciseDeathTest, TestsOfASpritePlacedPastWhereAnIntReachesMeetItsPixels) {
+    // Past 2^31 floats lie 256 apart: a sprite there is stretched along that
+    // axis so that its pixels still cover several floats; along the other
+    // axis it keeps its size. Left at scale 1 (the whole-pixel fast path) it
+    // is one float thick along the far axis, and its first row is what a
+    // test there meets.
+    constexpr float kBeyondInt = 3e9f;
+    constexpr float kStretch = 1024;
+    // `right` is solid on its right half (columns 4-7), `left` on columns 0-1.
+    std::vector<std::pair<int, int>> rightHalf, leftQuarter;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) rightHalf.emplace_back(x, y);
+        for (int x = 0; x < 2; ++x) leftQuarter.emplace_back(x, y);
+    }
+    const auto right = Masked(8, 8, rightHalf);
+    const auto left = Masked(8, 8, leftQuarter);
+    using Test = bool (*)(const CSprite* right, const CSprite* left, const SpritePlacement& at);
+    const Test rectClear = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return PreciseCollisionRectangle(r, at, Over(at, 0, 0, 2, 8));
+    };
+    const Test rectSolid = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return PreciseCollisionRectangle(r, at, Over(at, 2, 2, 6, 6));
+    };
+    const Test origRectClear = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return OrigPreciseCollisionRectangle(r, at, Over(at, 0, 0, 2, 8));
+    };
+    const Test origRectSolid = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return OrigPreciseCollisionRectangle(r, at, Over(at, 2, 2, 6, 6));
+    };
+    const Test ellipseClear = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return PreciseCollisionEllipse(r, at, Over(at, 0, 0, 3, 8));
+    };
+    const Test ellipseSolid = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        return PreciseCollisionEllipse(r, at, Over(at, 2, 2, 8, 6));
+    };
+    const Test origLineClear = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        const tagZVRECT e = Over(at, 0, 0, 2, 1);
+        return OrigPreciseCollisionLine(r, at, e.left, e.top, e.right, e.bottom);
+    };
+    const Test origLineSolid = [](const CSprite* r, const CSprite*, const SpritePlacement& at) {
+        const tagZVRECT e = Over(at, 0, 2, 8, 4);
+        return OrigPreciseCollisionLine(r, at, e.left, e.top, e.right, e.bottom);
+    };
+    // `left` 2 of its pixels beside `right` leaves their solid columns side by
+    // side; 4 pixels on lays them over one another.
+    const Test pairApart = [](const CSprite* r, const CSprite* l, const SpritePlacement& at) {
+        return PreciseCollision(r, at, l, Beside(at, 2));
+    };
+    const Test pairMeeting = [](const CSprite* r, const CSprite* l, const SpritePlacement& at) {
+        return PreciseCollision(r, at, l, Beside(at, 4));
+    };
+    const Test origPairApart = [](const CSprite* r, const CSprite* l, const SpritePlacement& at) {
+        return OrigPreciseCollision(r, at, l, Beside(at, 2));
+    };
+    const Test origPairMeeting = [](const CSprite* r, const CSprite* l, const SpritePlacement& at) {
+        return OrigPreciseCollision(r, at, l, Beside(at, 4));
+    };
+    struct Case {
+        const char* what;
+        Test test;
+        float ox, oy, xs, ys;  // where the far sprite lies, and its scale
+        bool hit;
+    };
+    const Case cases[] = {
+        {"rectangle over the clear part", rectClear, kBeyondInt, 0, kStretch, 1, false},
+        {"rectangle into the mask", rectSolid, kBeyondInt, 0, kStretch, 1, true},
+        {"rectangle into the mask far up", rectSolid, 0, -kBeyondInt, 1, kStretch, true},
+        {"whole-pixel rectangle over the clear part", origRectClear, kBeyondInt, 0, kStretch, 1, false},
+        {"whole-pixel rectangle into the mask", origRectSolid, kBeyondInt, 0, kStretch, 1, true},
+        {"whole-pixel rectangle into the mask far to the left", origRectSolid, -kBeyondInt, 0, kStretch, 1, true},
+        {"whole-pixel rectangle into the unscaled mask far down", origRectSolid, 0, kBeyondInt, 1, 1, true},
+        {"whole-pixel rectangle over the unscaled clear part far down", origRectClear, 0, kBeyondInt, 1, 1, false},
+        {"ellipse over the clear part", ellipseClear, kBeyondInt, 0, kStretch, 1, false},
+        {"ellipse into the mask", ellipseSolid, kBeyondInt, 0, kStretch, 1, true},
+        {"ellipse into the mask far down", ellipseSolid, 0, kBeyondInt, 1, kStretch, true},
+        {"whole-pixel line over the clear part", origLineClear, kBeyondInt, 0, kStretch, 1, false},
+        {"whole-pixel line into the mask", origLineSolid, kBeyondInt, 0, kStretch, 1, true},
+        {"steep whole-pixel line into the mask far down", origLineSolid, 0, kBeyondInt, 1, kStretch, true},
+        {"pair side by side", pairApart, kBeyondInt, 0, kStretch, 1, false},
+        {"pair overlapping solid pixels", pairMeeting, kBeyondInt, 0, kStretch, 1, true},
+        {"whole-pixel pair side by side", origPairApart, kBeyondInt, 0, kStretch, 1, false},
+        {"whole-pixel pair overlapping solid pixels", origPairMeeting, kBeyondInt, 0, kStretch, 1, true},
+        {"unscaled whole-pixel pair overlapping solid pixels far down", origPairMeeting, 0, kBeyondInt, 1, 1, true},
+        {"unscaled whole-pixel pair side by side far up", origPairApart, 0, -kBeyondInt, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.test(right.get(), left.get(), At(0, 0, 8, 8, c.xs, c.ys)), c.hit) << c.what << " near the origin";
+        EXPECT_EXIT(
+            {
+                alarm(kWalkGuardSeconds);
+                const bool hit = c.test(right.get(), left.get(), At(c.ox, c.oy, 8, 8, c.xs, c.ys));
+                std::_Exit(hit ? kHitStatus : kMissStatus);
+            },
+            testing::ExitedWithCode(c.hit ? kHitStatus : kMissStatus), "")
+            << c.what;
+    }
+}
+
 }  // namespace
