@@ -252,7 +252,12 @@ void Commit(LoadedState& s) {
     int32_t highest = s.maxId;
     for (CRoom* r : Run_Room_List)
         if (r) highest = HighestId(r, highest);
-    // Instances made after the load must not take an id that a loaded one has.
+    // The run's kept UI instances may have been made after the save, with ids
+    // above the saved highest one.
+    for (int k = 0; k < persnumb; ++k)
+        if (persinst && persinst[k] && persinst[k]->i_id > highest) highest = persinst[k]->i_id;
+    // Instances made after the load must not take an id that a loaded or a
+    // kept one has.
     room_maxid = highest;
     room_maxtileid = s.maxTileId;
 

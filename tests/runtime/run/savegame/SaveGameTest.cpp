@@ -311,6 +311,27 @@ TEST_F(SaveGame, TheRunsViewSpaceUIInstancesAreKeptThroughALoad) {
     EXPECT_EQ(CInstance::Find(plainId)->m_pRoom, Run_Room);
 }
 
+TEST_F(SaveGame, AnInstanceMadeAfterALoadDoesNotTakeTheIdOfAKeptUIInstance) {
+    // The UI instance is made after the save, so its id is above the saved
+    // highest id; it survives the load and must still own its id afterwards.
+    StartTwoRooms();
+    const int index = SaveToNewBuffer();
+    CInstance* ui = Run_Room->AddInstance(0, 0, 0);
+    ASSERT_NE(ui, nullptr);
+    ui->m_InstFlags |= INSTANCE_UI_VIEW;
+    const int uiId = ui->i_id;
+
+    ASSERT_TRUE(Command_LoadGame(index));
+    ASSERT_TRUE(Check_LoadGameState());
+    ASSERT_EQ(CInstance::Find(uiId), ui);
+    EXPECT_GE(room_maxid, uiId);
+    CInstance* made = Run_Room->AddInstance(0, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->i_id, uiId);
+    EXPECT_EQ(CInstance::Find(uiId), ui);
+    EXPECT_EQ(CInstance::Find(made->i_id), made);
+}
+
 TEST_F(SaveGame, ARoomKeptByPersistenceComesBackInItsSlot) {
     StartTwoRooms();
     Run_Room->m_persistent = true;
