@@ -246,19 +246,25 @@ bool Predicate(CInstance* self, CInstance* other, RValue* fn, const RValue* elem
 // ---------------------------------------------------------------------------
 // Identity of values for duplicate detection: the same kind and the same
 // value, strings by their bytes, arrays and structs by identity. The 64-bit
-// value hash only picks the bucket.
+// value hash only picks the bucket. A bool holds the number 0 or 1 and equals
+// that number, so the two kinds count as one: true and 1 are one element.
+
+uint32_t IdentityKind(const RValue* v) {
+    const uint32_t k = KIND_OF(v);
+    return k == KIND_BOOL ? uint32_t{KIND_NUMBER} : k;
+}
 
 struct IdentityHash {
     size_t operator()(const RValue& v) const {
-        const uint64_t h = HASH_RValue64(&v) ^ (uint64_t{KIND_OF(&v)} * 0x9E3779B97F4A7C15ull);
+        const uint64_t h = HASH_RValue64(&v) ^ (uint64_t{IdentityKind(&v)} * 0x9E3779B97F4A7C15ull);
         return static_cast<size_t>(h ^ (h >> 29));
     }
 };
 
 struct IdentityEqual {
     bool operator()(const RValue& a, const RValue& b) const {
-        const uint32_t k = KIND_OF(&a);
-        if (k != KIND_OF(&b)) return false;
+        const uint32_t k = IdentityKind(&a);
+        if (k != IdentityKind(&b)) return false;
         switch (k) {
             case KIND_STRING:
                 return std::strcmp(RValueStringText(&a), RValueStringText(&b)) == 0;

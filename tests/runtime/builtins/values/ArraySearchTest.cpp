@@ -282,6 +282,53 @@ TEST_F(ArraySearch, DuplicatesAreToldApartByKindAndValue) {
     unset.pRefArray->m_items[1] = Undef();
 }
 
+// The elements with their kinds: a bool as true or false, a number as its value.
+std::string KindsAndValues(const RValue& v) {
+    if (KIND_OF(&v) != KIND_ARRAY) return "<not an array>";
+    std::string out;
+    for (int32_t i = 0; v.pRefArray && i < v.pRefArray->m_length; ++i) {
+        const RValue& e = v.pRefArray->m_items[i];
+        if (i) out += ",";
+        if (KIND_OF(&e) == KIND_BOOL)
+            out += e.val != 0.0 ? "true" : "false";
+        else if (KIND_OF(&e) == KIND_NUMBER)
+            out += std::to_string(int(e.val));
+        else
+            out += KindName(&e);
+    }
+    return out;
+}
+
+TEST_F(ArraySearch, ABoolIsTheSameElementAsTheNumberOfItsValue) {
+    // true holds the number 1 and false the number 0, and they are equal in
+    // the language, so duplicate detection merges them; the first one seen
+    // is the one kept.
+    const RValue t = builtincall::Bool(true), f = builtincall::Bool(false);
+    struct Case {
+        const char* what;
+        BuiltinFn fn;
+        std::vector<std::vector<RValue>> arrays;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"unique, numbers first", F_ArrayUnique, {{Num(1), t, Num(0), f}}, "1,0"},
+        {"unique, bools first", F_ArrayUnique, {{t, Num(1), f, Num(0)}}, "true,false"},
+        {"unique keeps true apart from 0", F_ArrayUnique, {{t, Num(0), Num(2)}}, "true,0,2"},
+        {"union", F_ArrayUnion, {{t}, {Num(1), Num(2)}}, "true,2"},
+        {"intersection", F_ArrayIntersection, {{Num(1), Num(2)}, {t}}, "1"},
+        {"intersection of false and 0", F_ArrayIntersection, {{f}, {Num(0)}, {Num(0), t}}, "false"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> args;
+        for (const std::vector<RValue>& items : c.arrays) args.push_back(Keep(builtincall::Array(items)));
+        EXPECT_EQ(KindsAndValues(Run(c.fn, args)), c.expected) << c.what;
+    }
+
+    const RValue inPlace = Keep(builtincall::Array({Num(1), t, Num(0), f}));
+    EXPECT_EQ(Run(F_ArrayUniqueExt, {inPlace}).val, 2);
+    EXPECT_EQ(KindsAndValues(inPlace), "1,0,0,false");
+}
+
 TEST_F(ArraySearch, ConcatUnionAndIntersection) {
     EXPECT_EQ(Dump(Run(F_ArrayConcat, {Arr({"1"}), Arr({}), Arr({"2", "3"})})), "1,2,3");
     EXPECT_EQ(Dump(Run(F_ArrayUnion, {Arr({"1", "2"}), Arr({"2", "3"})})), "1,2,3");
