@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/code/VariableAccess.h"
@@ -149,6 +150,26 @@ void SetPlayersLocal(bool neutral) {
     }
 }
 
+// Players neutral while a state is written, and their own again however the
+// writing ends: a value that cannot be written raises an error through it.
+class NeutralPlayers {
+public:
+    NeutralPlayers() { SetPlayersLocal(true); }
+    ~NeutralPlayers() { SetPlayersLocal(false); }
+    NeutralPlayers(const NeutralPlayers&) = delete;
+    NeutralPlayers& operator=(const NeutralPlayers&) = delete;
+};
+
+// The instance id list of a state being saved: made before the instances are
+// written, and freed unless it is handed to the session.
+struct IdList {
+    uint8_t* bytes = nullptr;
+    IdList() = default;
+    ~IdList() { delete[] bytes; }
+    IdList(const IdList&) = delete;
+    IdList& operator=(const IdList&) = delete;
+};
+
 }  // namespace
 
 SessionListener* multiplayerGetSessionListener() { return &g_listener; }
@@ -159,15 +180,14 @@ bool KTSessionListener::save_game_state(unsigned char*& state, int& state_size, 
     w.U64(uint64_t(multiplayerVars.currentFrame));
     w.S32(Current_Room);
     const int blockStart = w.Position();
-    uint8_t* idList = nullptr;
+    IdList idList;
     int idListSize = 0, count = 0;
-    SetPlayersLocal(true);
-    const bool saved = SaveManagedInstances(&buffer, &idList, &idListSize, &count);
-    SetPlayersLocal(false);
-    if (!saved) {
-        delete[] idList;
-        return false;
+    bool saved = false;
+    {
+        const NeutralPlayers neutral;
+        saved = SaveManagedInstances(&buffer, &idList.bytes, &idListSize, &count);
     }
+    if (!saved) return false;
     if (multiplayer) {
         multiplayer->stats().state_instance_bytes = w.Position() - blockStart;
         multiplayer->stats().state_instance_count = count;
@@ -179,7 +199,7 @@ bool KTSessionListener::save_game_state(unsigned char*& state, int& state_size, 
     w.Raw(&random, kRandomStateBytes);
     state_size = w.Position();
     state = CopyOut(buffer.Data(), state_size);
-    aux = idList;
+    aux = std::exchange(idList.bytes, nullptr);
     aux_size = idListSize;
     return true;
 }

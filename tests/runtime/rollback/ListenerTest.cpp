@@ -99,6 +99,32 @@ TEST_F(Listener, SaveThenLoadRestoresFrameInputAndRandomWithoutTouchingTheRoom) 
     L().free_buffer(ids);
 }
 
+TEST_F(Listener, APlayerStaysLocalWhenAnErrorStopsTheSave) {
+    // The state is written with every player neutral; a value that cannot be
+    // written must not leave the local player's object believing it is not.
+    CInstance* player = Make(kManaged);
+    Rollback::multiplayerVars.localPlayer = 0;
+    Rollback::multiplayerVars.players[0] = player->i_id;
+    RValue yes{};
+    yes.kind = KIND_BOOL;
+    yes.val = 1.0;
+    SetVar(player, Rollback::kPlayerLocalMember, yes);
+    RValue vec{};
+    vec.kind = KIND_VEC3;
+    SetVar(Make(kManaged), "unwritable", vec);
+
+    unsigned char *state = nullptr, *ids = nullptr;
+    int stateSize = 0, idsSize = 0;
+    EXPECT_EQ(ErrorOf([&] { L().save_game_state(state, stateSize, ids, idsSize); }),
+              std::string("Can't serialize RValue with kind=4 (") + KindName(uint32_t(KIND_VEC3)) + ").");
+    const RValue* local = Var(player, Rollback::kPlayerLocalMember);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(KIND_OF(local), uint32_t(KIND_BOOL));
+    EXPECT_EQ(local->val, 1.0);
+    EXPECT_EQ(state, nullptr);
+    EXPECT_EQ(ids, nullptr);
+}
+
 // A game of two rooms, to load a peer's state made in the other one.
 class ListenerTwoRooms : public Listener {
 protected:
