@@ -420,14 +420,14 @@ void ActivateObject(CInstance* self, CInstance* other, int target, int domain) {
         return;
     }
     if (target < -3 || !Run_Room) return;
-    for (CInstance* inst = Run_Room->m_pFirstDeactive; inst;) {
-        CInstance* next = inst->m_pNextActive;
-        if (OnCollisionDomain(inst, domain) &&
-            (target == -3 ||
-             (inst->m_pObject && (inst->i_objectindex == target || inst->m_pObject->IsDecendentOf(target)))))
+    // The deactivated list also holds instances switched off earlier in this
+    // event, which the room still links among the active until the event ends.
+    // A copy, since each activation marks the cached list dirty.
+    const std::vector<CInstance*> list = GetDeactiveList(domain, nullptr);
+    for (CInstance* inst : list)
+        if (target == -3 ||
+            (inst->m_pObject && (inst->i_objectindex == target || inst->m_pObject->IsDecendentOf(target))))
             activate(inst);
-        inst = next;
-    }
 }
 
 void F_InstanceActivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {

@@ -280,6 +280,28 @@ TEST_F(InstanceBuiltins, ActivateObjectBringsBackDeactivatedDescendants) {
     EXPECT_FALSE(c->m_InstFlags & INSTANCE_DEACTIVATED);
 }
 
+// Switched off and back on within one event: the room's lists have not yet
+// moved the instances, so activation has to find them still among the active.
+TEST_F(InstanceBuiltins, ActivateObjectReachesInstancesDeactivatedInTheSameEvent) {
+    CInstance* caller = Make(3, 0, 0);
+    CInstance* a = Make(0, 0, 0);
+    CInstance* b = Make(1, 0, 0);
+    CInstance* c = Make(2, 0, 0);
+    CInstance* gui = Make(2, 0, 0);
+    gui->m_InstFlags |= INSTANCE_UI_GUI;
+    gui->Deactivate();
+    Call(Builtin("instance_deactivate_all"), {builtincall::Bool(true)}, caller);
+    for (CInstance* i : {a, b, c}) EXPECT_TRUE(i->m_InstFlags & INSTANCE_DEACTIVATED);
+    Call(Builtin("instance_activate_object"), {Real(0)}, caller);
+    EXPECT_FALSE(a->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_FALSE(b->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_TRUE(c->m_InstFlags & INSTANCE_DEACTIVATED);
+    Call(Builtin("instance_activate_object"), {Real(-3)}, caller);
+    EXPECT_FALSE(c->m_InstFlags & INSTANCE_DEACTIVATED);
+    // The other collision domain is left as it was.
+    EXPECT_TRUE(gui->m_InstFlags & INSTANCE_DEACTIVATED);
+}
+
 TEST_F(InstanceBuiltins, PositionAndPlaceAnswerTheInstanceMet) {
     CInstance* a = Make(0, 0, 0);
     CInstance* b = Make(1, 30, 30);
