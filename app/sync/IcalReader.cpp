@@ -422,11 +422,13 @@ bool ReadComponent(IcalLineReader* lines, const std::string& zone, Clocks* clock
     int nested = 0;
     std::string line;
     while (lines->Next(&line)) {
-        if (line == "END:VEVENT" && nested == 0) break;
+        // An event never holds an event: its END ends it even inside a
+        // block left open, so one damaged block costs no later event.
+        if (line == "END:VEVENT") break;
         const std::optional<IcalProperty> p = SplitIcalLine(line);
         if (!p) continue;
         if (p->name == "BEGIN") {
-            ++nested;
+            if (p->value != "VEVENT") ++nested;
             continue;
         }
         if (p->name == "END") {

@@ -42,7 +42,9 @@
 //   date and time ends when it starts; an end not after the start (an
 //   all-day event whose end repeats its day) is taken as no end;
 // - a date that does not exist (30 February) is a value that does not parse;
-// - nested blocks (alarms) are skipped;
+// - nested blocks (alarms) are skipped; END:VEVENT ends the event even
+//   inside a block left open, and a BEGIN:VEVENT inside an event (one whose
+//   END is missing) opens nothing, so the event runs on to the next END;
 // - an end at midnight after the start day ends at 23:59 of the day before.
 #pragma once
 

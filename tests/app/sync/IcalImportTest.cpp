@@ -129,6 +129,20 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          Calendar(Event("SUMMARY:Exam\nDESCRIPTION:Bring pens\nBEGIN:VALARM\nSUMMARY:Ring\n"
                         "DESCRIPTION:Reminder\nEND:VALARM\n")),
          [] { return json{Row(0, 0, 0, 0, "Exam", "Bring pens")}; }},
+        // A damaged block ends with its event: the events after it keep their rows.
+        {"an alarm left open ends with its event",
+         Calendar(Event("SUMMARY:First\nBEGIN:VALARM\nSUMMARY:Ring\n") + Event("SUMMARY:Second\n") +
+                  Event("SUMMARY:Third\n")),
+         [] {
+             return json{Row(0, 0, 0, 0, "First"), Row(0, 0, 0, 0, "Second"), Row(0, 0, 0, 0, "Third")};
+         }},
+        {"an event left open runs on to the next event's end only",
+         Calendar("BEGIN:VEVENT\nSUMMARY:First\n" + Event("SUMMARY:Second\n") + Event("SUMMARY:Third\n")),
+         [] { return json{Row(0, 0, 0, 0, "Second"), Row(0, 0, 0, 0, "Third")}; }},
+        {"an open alarm in an open event",
+         Calendar("BEGIN:VEVENT\nSUMMARY:First\nBEGIN:VALARM\n" + Event("SUMMARY:Second\n") +
+                  Event("SUMMARY:Third\n")),
+         [] { return json{Row(0, 0, 0, 0, "First"), Row(0, 0, 0, 0, "Third")}; }},
         {"a folded title is joined", Calendar(Event("SUMMARY:Long ti\n tle\n")),
          [] { return json{Row(0, 0, 0, 0, "Long title")}; }},
         {"escapes are undone", Calendar(Event("DESCRIPTION:a\\nb a\\,b c\\;d e\\\\f\n")),
