@@ -6,6 +6,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
 using namespace tovarin::rt;
@@ -98,12 +99,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
     // A teacher's calendar goes to every student as well.
     const std::string ending = "calendar.events";
     const bool teacher = !Truthy(Element(Element(Global("accounts"_held), 0), 2));
+    // The teacher's own file is found from the account name: the reference's
+    // brackets cannot be told apart from brackets in the name or password.
+    std::string local;
     if (teacher && path.size() >= ending.size() &&
-        path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
-        const size_t open = path.find('('), close = path.find(')');
-        const std::string local = open == std::string::npos || close == std::string::npos || close < open
-                                      ? path
-                                      : path.substr(0, open) + path.substr(close + 1);
+        path.compare(path.size() - ending.size(), ending.size(), ending) == 0 &&
+        tovarin::storage::AccountFilePath(self, ending, &local)) {
         ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
             const std::string name = tovarin::sync::RequestText(InstanceVariable(student, "username"));
             const std::string password = tovarin::sync::RequestText(InstanceVariable(student, "password"));

@@ -327,32 +327,48 @@ namespace {
 namespace ControllerTestLocal {
 
 TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
-    for (bool student : {false, true}) {
+    struct Account {
+        bool student;
+        const char* name;
+        const char* password;
+    };
+    // Brackets in a password or an account name are the account's own text,
+    // not the queue reference's.
+    const Account accounts[] = {{true, "t@x.org", "pw"},
+                                {false, "t@x.org", "pw"},
+                                {false, "t@x.org", "p)w"},
+                                {false, "t@x.org", "p(w)"},
+                                {false, "t(a)@x.org", "pw"}};
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(std::string(a.name) + " " + a.password + (a.student ? " student" : " teacher"));
+        const std::string own = std::string(a.name) + "(" + a.password + ")/";
+        const std::string teacherFile = "{\"events\":[\"" + std::string(a.password) + "\"]}";
         SaveArea area;
         Calls queued;
         Harness_Run("{}", [&](const HarnessFrames&) {
-            SetGlobal("accounts",
-                      Array({Array({N(0), Text("T"), ZVRValue::Bool(student), Text("t@x.org"), Text("pw")})}));
-            area.Write("t@x.org/calendar.events", "{\"events\":[]}");
+            SetGlobal("accounts", Array({Array({N(0), Text("T"), ZVRValue::Bool(a.student), Text(a.name),
+                                                Text(a.password)})}));
+            area.Write(std::string(a.name) + "/calendar.events", teacherFile);
             for (const char* name : {"s1@x.org", "s2@x.org"}) {
                 const ZVRValue record = Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(62)});
                 tovarin::rt::SetInstanceVariable(record, "username", Text(name));
                 tovarin::rt::SetInstanceVariable(record, "password", Text(std::string("p") + name[1]));
             }
-            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/calendar.events")});
-            Script(ktl_Script_sc_upload, {Text("t@x.org(pw)/view.info")});
+            Script(ktl_Script_sc_upload, {Text(own + "calendar.events")});
+            Script(ktl_Script_sc_upload, {Text(own + "view.info")});
             const ZVRValue queue = InstanceVariable(ControllerId(), "upload_array");
             for (int i = 0; i < tovarin::rt::Length(queue); ++i)
                 queued.push_back(TextOf(tovarin::rt::Element(queue, i)));
         });
-        if (student) {
-            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "t@x.org(pw)/view.info"}));
+        if (a.student) {
+            EXPECT_EQ(queued, (Calls{own + "calendar.events", own + "view.info"}));
             EXPECT_FALSE(area.Has("s1@x.org/teacher_calendar.events"));
         } else {
             // The students in the runtime's instance order: the newest first.
-            EXPECT_EQ(queued, (Calls{"t@x.org(pw)/calendar.events", "s2@x.org(p2)/teacher_calendar.events",
-                                     "s1@x.org(p1)/teacher_calendar.events", "t@x.org(pw)/view.info"}));
-            EXPECT_EQ(area.Read("s2@x.org/teacher_calendar.events"), "{\"events\":[]}");
+            EXPECT_EQ(queued, (Calls{own + "calendar.events", "s2@x.org(p2)/teacher_calendar.events",
+                                     "s1@x.org(p1)/teacher_calendar.events", own + "view.info"}));
+            EXPECT_EQ(area.Read("s1@x.org/teacher_calendar.events"), teacherFile);
+            EXPECT_EQ(area.Read("s2@x.org/teacher_calendar.events"), teacherFile);
         }
     }
 }
