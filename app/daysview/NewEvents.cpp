@@ -50,7 +50,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_calendar_add_new) {
     const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
     const int index = Length(InstanceVariable(holder, "calendar_event"));
     Set(e, "calendar_event_index", Num(index));
-    Debug(e, "Add New " + std::to_string(index));
+    Debug(e, "Add New" + std::to_string(index));
     RunScript(ktl_Script_sc_update_event, e);
 
     CInstance* panel = FirstInstance(kObjectEventDetails);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/sidebar/EventDetailsScene.h"
 
 namespace {
@@ -81,6 +82,23 @@ TEST(NewEvents, SixArgumentsFillTheRowInOrderWithoutOpeningThePanel) {
     EXPECT_TRUE(active);
     EXPECT_FALSE(open);
     EXPECT_FALSE(uninitiated);
+}
+
+// In debug mode the log shows the step and then the new row's index, the
+// index written straight after the words.
+TEST(NewEvents, TheDebugLogShowsTheNewRowsIndex) {
+    std::vector<std::string> lines;
+    Harness_Run(R"({"debug": true})", [&](const HarnessFrames& frames) {
+        EnterRoom(frames, kRoomDays);
+        EventSpec spec;
+        spec.calendar = Impactful(), spec.object = kDayEvent;
+        MakeEvent(spec);
+        const apptest::BuiltinSpy spy("show_debug_message");
+        tovarin::rt::RunScript(ktl_Script_sc_ob_calendar_add_new, tovarin::rt::InstanceOf(Neutral()), {N(kS + 4)});
+        for (const std::string& line : spy.Calls())
+            if (line.rfind("Add New", 0) == 0) lines.push_back(line);
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"Add New 1", "Add New1"}));
 }
 
 }  // namespace
