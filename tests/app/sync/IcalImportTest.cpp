@@ -138,11 +138,14 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          }},
         {"an event left open runs on to the next event's end only",
          Calendar("BEGIN:VEVENT\nSUMMARY:First\n" + Event("SUMMARY:Second\n") + Event("SUMMARY:Third\n")),
-         [] { return json{Row(0, 0, 0, 0, "Second"), Row(0, 0, 0, 0, "Third")}; }},
+         [] {
+             return json{Row(0, 0, 0, 0, "Second"), Row(0, 0, 0, 0, "Third")};
+         }},
         {"an open alarm in an open event",
-         Calendar("BEGIN:VEVENT\nSUMMARY:First\nBEGIN:VALARM\n" + Event("SUMMARY:Second\n") +
-                  Event("SUMMARY:Third\n")),
-         [] { return json{Row(0, 0, 0, 0, "First"), Row(0, 0, 0, 0, "Third")}; }},
+         Calendar("BEGIN:VEVENT\nSUMMARY:First\nBEGIN:VALARM\n" + Event("SUMMARY:Second\n") + Event("SUMMARY:Third\n")),
+         [] {
+             return json{Row(0, 0, 0, 0, "First"), Row(0, 0, 0, 0, "Third")};
+         }},
         {"a folded title is joined", Calendar(Event("SUMMARY:Long ti\n tle\n")),
          [] { return json{Row(0, 0, 0, 0, "Long title")}; }},
         {"escapes are undone", Calendar(Event("DESCRIPTION:a\\nb a\\,b c\\;d e\\\\f\n")),

@@ -346,8 +346,8 @@ TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
         SaveArea area;
         Calls queued;
         Harness_Run("{}", [&](const HarnessFrames&) {
-            SetGlobal("accounts", Array({Array({N(0), Text("T"), ZVRValue::Bool(a.student), Text(a.name),
-                                                Text(a.password)})}));
+            SetGlobal("accounts",
+                      Array({Array({N(0), Text("T"), ZVRValue::Bool(a.student), Text(a.name), Text(a.password)})}));
             area.Write(std::string(a.name) + "/calendar.events", teacherFile);
             for (const char* name : {"s1@x.org", "s2@x.org"}) {
                 const ZVRValue record = Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(62)});
