@@ -145,9 +145,11 @@ void KeepSurface(CInstance* self) {
     Set(self, "update", ZVRValue::Bool(true));
 }
 
-// The shown day's stretches outside school, from the globals.
+// The shown day's stretches outside school, from the globals as they stand:
+// the whole day stands in for a school day only on the axis, so one that
+// ends before it starts leaves the whole day outside school.
 std::vector<double> OutsideSchoolToday() {
-    const SchoolDay school = School();
+    const SchoolDay school{GlobalNumber("school_start_time_default"), GlobalNumber("school_end_time_default")};
     const ZVRValue list = Global("breaks"_held);
     std::vector<double> breaks;
     const int count = KIND_OF(&list) == KIND_ARRAY ? Length(list) : 0;

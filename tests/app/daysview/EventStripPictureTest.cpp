@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/core/AppIndices.h"
 #include "tests/app/daysview/DaysRoom.h"
@@ -103,6 +104,30 @@ TEST(EventStripPicture, TheDayViewHatchesOutsideSchoolAndMarksTheTime) {
         {int(s.schoolX - 80), int(s.schoolY + 2), int(s.schoolX - 1), int(s.schoolY + s.schoolH - 2)}, s.background);
     ASSERT_TRUE(zoom);
     EXPECT_NEAR(zoom->x2, s.schoolX - 5, 3);
+}
+
+// A school day that ends before it starts (16:00 to 9:00) leaves no hour of
+// school: in "24" the whole column is hatched, the hours that would be
+// school in a sound day among them.
+TEST(EventStripPicture, ASchoolDayEndingBeforeItStartsHatchesTheWholeDay) {
+    Strip s;
+    Harness_Run(kThursdayEvening, [&](const HarnessFrames& frames) {
+        tovarin::rt::SetGlobal("day_display_type", Text("24"));
+        tovarin::rt::SetGlobal("school_start_time_default", N(960));
+        tovarin::rt::SetGlobal("school_end_time_default", N(540));
+        tovarin::rt::SetGlobal("breaks", Array({}));
+        Enter(frames, kRoomDays, 1, GlobalNum("today") + 0.5);
+        Set(First(kDaysTop), "w", N(720));
+        Set(First(kDaysTop), "update", B(true));
+        frames(2);
+        s = Read("days_strip_inverted_school");
+    });
+    ASSERT_FALSE(s.frame.Empty());
+    const double perMinute = s.w / 1440;
+    for (const auto& [from, to] : {std::pair{60.0, 480.0}, std::pair{660.0, 900.0}, std::pair{1000.0, 1060.0}}) {
+        SCOPED_TRACE(from);
+        EXPECT_TRUE(MixOf(s, s.x + from * perMinute, s.x + to * perMinute).other);
+    }
 }
 
 // A week from Monday 29 December with today, Wednesday, selected: Saturday
