@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "runtime/core/values/ZVRValue.h"
+#include "runtime/sprites/PixelWalk.h"
 #include "runtime/sprites/Sprite.h"
 
 namespace {
@@ -14,32 +15,11 @@ namespace {
 constexpr float kPointAngle = 0.0001f;
 constexpr float kPi = 3.1415927f;
 
-// Floor and ceiling of the sampling grids, exact above -32768. Far out
-// every float is a whole number, its own floor and ceiling, and is given
-// back as it is: the int conversion could not hold one past 2^31. Up to
-// 2^31 the conversion gives that same number, so only where it could not
-// hold one does the answer change.
-constexpr float kBeyondGrid = 1073741824.0f;  // 2^30
-float Floor(float v) { return std::fabs(v) < kBeyondGrid ? float(static_cast<int>(v + 32768.0f) - 32768) : v; }
-float Ceil(float v) { return std::fabs(v) < kBeyondGrid ? float(32768 - static_cast<int>(32768.0f - v)) : v; }
-
 // A bound of a walk over whole pixels: cut toward zero, as an int
 // conversion cuts it, but held in a float, which keeps a bound past where
 // an int reaches. Walked with StepOn, such a walk meets every float an int
 // walk between the same bounds met, and no other.
 float Whole(float v) { return std::trunc(v); }
-
-// The next sample of a walk over pixels, one unit on. Past 2^24 a float
-// cannot count by ones (adding 1 gives the same value back), so there the
-// walk moves to the next float up, the next whole number a float holds;
-// every walk then ends, and nearer the origin it steps as it always has.
-// An infinite sample has no next and ends the walk.
-float StepOn(float at) {
-    const float next = at + 1.0f;
-    if (next != at) return next;
-    return std::isfinite(at) ? std::nextafter(at, std::numeric_limits<float>::infinity())
-                             : std::numeric_limits<float>::quiet_NaN();
-}
 
 bool Rotated(float angle) { return std::fabs(double(angle)) > g_KTLMathEpsilon; }
 
@@ -153,8 +133,8 @@ bool PreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, cons
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
     const bool rotated = Rotated(at.angle);
-    const float x0 = Floor(std::max(at.bounds.left, r.left)), x1 = Ceil(std::min(at.bounds.right, r.right));
-    const float y0 = Floor(std::max(at.bounds.top, r.top)), y1 = Ceil(std::min(at.bounds.bottom, r.bottom));
+    const float x0 = GridFloor(std::max(at.bounds.left, r.left)), x1 = GridCeil(std::min(at.bounds.right, r.right));
+    const float y0 = GridFloor(std::max(at.bounds.top, r.top)), y1 = GridCeil(std::min(at.bounds.bottom, r.bottom));
     for (float py = y0 + 0.5f; py < y1; py = StepOn(py)) {
         if (py < r.top || py > r.bottom) continue;
         for (float px = x0 + 0.5f; px < x1; px = StepOn(px)) {
@@ -280,10 +260,10 @@ bool PreciseCollision(const CSprite* a, const SpritePlacement& at, const CSprite
     const unsigned char* ma = a->GetMaskData(at.frame);
     const unsigned char* mb = b->GetMaskData(bt.frame);
     const bool ra = Rotated(at.angle), rb = Rotated(bt.angle);
-    const float x0 = Floor(std::max(at.bounds.left, bt.bounds.left)),
-                x1 = Ceil(std::min(at.bounds.right, bt.bounds.right));
-    const float y0 = Floor(std::max(at.bounds.top, bt.bounds.top)),
-                y1 = Ceil(std::min(at.bounds.bottom, bt.bounds.bottom));
+    const float x0 = GridFloor(std::max(at.bounds.left, bt.bounds.left)),
+                x1 = GridCeil(std::min(at.bounds.right, bt.bounds.right));
+    const float y0 = GridFloor(std::max(at.bounds.top, bt.bounds.top)),
+                y1 = GridCeil(std::min(at.bounds.bottom, bt.bounds.bottom));
     for (float py = y0 + 0.5f; py < y1; py = StepOn(py))
         for (float px = x0 + 0.5f; px < x1; px = StepOn(px)) {
             float lx, ly;
