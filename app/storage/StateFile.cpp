@@ -47,17 +47,9 @@ void LogDamaged(const std::string& what, const char* unused) {
 }
 constexpr const char* kNothingApplied = "none of its settings are applied";
 
-// Element i of a list, when it is a plain value: undefined past the end and
-// for a nested list or map (whose handle would read as a number).
-ZVRValue Plain(const ZVRValue& list, int i) {
-    if (i >= ListSize(list) || ItemIsList(list, i) || Truthy(Call(g_Func_ds_list_is_map, {list, Num(i)})))
-        return ZVRValue{};
-    return ListItem(list, i);
-}
-
 // Element 0 of the member's list; undefined when the member is not a list.
 ZVRValue First(const ZVRValue& map, const char* key) {
-    return MemberIsList(map, key) ? Plain(Member(map, key), 0) : ZVRValue{};
+    return MemberIsList(map, key) ? PlainItem(Member(map, key), 0) : ZVRValue{};
 }
 
 // The stored rectangle: x, y, width and height, all numbers.
@@ -65,7 +57,7 @@ bool Window(const ZVRValue& map, double (&rectangle)[4]) {
     if (!MemberIsList(map, "window")) return false;
     const ZVRValue list = Member(map, "window");
     for (int i = 0; i < 4; ++i)
-        if (!NumberOf(Plain(list, i), &rectangle[i])) return false;
+        if (!NumberOf(PlainItem(list, i), &rectangle[i])) return false;
     return true;
 }
 
